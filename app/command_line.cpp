@@ -1,0 +1,57 @@
+#include "app/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace app {
+
+std::string DefaultDataDir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/tidefire";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/tidefire";
+  return "tidefire-data";
+}
+
+ParseResult ParseCommandLine(int argc, const char* const* argv) {
+  ParseResult result;
+  Options& o = result.options;
+  CLI::App cli{"tidefire: a one-finger shooting game with a drone flight sandbox beside it.", "tidefire"};
+  cli.set_version_flag("--version", std::string("tidefire ") + TIDEFIRE_VERSION);
+  cli.require_subcommand(0, 1);
+  cli.fallthrough();
+
+  bool headless = false;
+  long frames = -1;
+  std::string dataDir;
+  std::uint32_t seed = 0;
+  std::string logLevel = "info";
+  cli.add_flag("--headless", headless,
+               "Run without a window or audio device, on a simulated clock (1/60 s per frame) as fast as possible");
+  cli.add_option("--frames", frames, "Stop after N frames (default: run until the window is closed)")
+      ->check(CLI::PositiveNumber);
+  cli.add_option("--data-dir", dataDir, "Private storage folder for the save file and logs (default: " +
+                                            DefaultDataDir() + ")");
+  auto* seedOpt = cli.add_option("--seed", seed, "Seed of the shared random generator (default: from the clock)");
+  cli.add_option("--log-level", logLevel, "Console log level: info, warning, error or off (default: info)")
+      ->check(CLI::IsMember({"info", "warning", "error", "off"}));
+
+  cli.add_subcommand("play", "Play the game (the default)");
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    result.exitCode = cli.exit(e);
+    result.done = true;
+    return result;
+  }
+  o.command = Command::Play;
+  o.headless = headless;
+  if (frames > 0) o.frames = frames;
+  o.dataDir = dataDir.empty() ? DefaultDataDir() : dataDir;
+  if (seedOpt->count() > 0) o.seed = seed;
+  engine::Log::ParseLevel(logLevel, o.logLevel);
+  return result;
+}
+
+}  // namespace app

@@ -1,0 +1,35 @@
+#pragma once
+// The command line of the tidefire executable.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace app {
+
+enum class Command { Play };
+
+struct Options {
+  Command command = Command::Play;
+  bool headless = false;
+  std::optional<long> frames;     // stop after this many frames
+  std::string dataDir;            // private storage folder
+  std::optional<std::uint32_t> seed;
+  engine::LogLevel logLevel = engine::LogLevel::Info;
+};
+
+struct ParseResult {
+  Options options;
+  int exitCode = 0;   // meaningful when done
+  bool done = false;  // --help, --version or an error: exit with exitCode
+};
+
+// Parses argv. Help and errors are printed to stdout / stderr here.
+ParseResult ParseCommandLine(int argc, const char* const* argv);
+
+// $XDG_DATA_HOME/tidefire, else ~/.local/share/tidefire, else ./tidefire-data.
+std::string DefaultDataDir();
+
+}  // namespace app

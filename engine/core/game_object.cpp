@@ -1,0 +1,84 @@
+#include "engine/core/game_object.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+
+namespace engine {
+
+GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene) {
+  set_name(std::move(name));
+  auto t = std::make_unique<Transform>();
+  transform_ = t.get();
+  t->gameObject_ = this;
+  t->awoken_ = true;
+  components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() { MarkDead(); }
+
+bool GameObject::activeInHierarchy() const {
+  for (const Transform* t = transform_; t; t = t->parent())
+    if (!t->gameObject()->activeSelf_) return false;
+  return true;
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  bool before = activeInHierarchy();
+  activeSelf_ = active;
+  bool after = activeInHierarchy();
+  if (before != after) PropagateActivation(after);
+}
+
+void GameObject::EnableComponent(Component& c) {
+  if (c.live_ || c.destroying_ || !c.enabled_) return;
+  c.live_ = true;
+  scene_->Register(c);
+  c.OnEnable();
+}
+
+void GameObject::DisableComponent(Component& c) {
+  if (!c.live_) return;
+  c.live_ = false;
+  scene_->Unregister(c);
+  c.OnDisable();
+}
+
+void GameObject::PropagateActivation(bool nowActive) {
+  if (!activeSelf_) return;  // this subtree's state did not change
+  // Index loops: callbacks may add components or children.
+  if (nowActive) {
+    for (size_t i = 0; i < components_.size(); ++i) {
+      Component& c = *components_[i];
+      if (c.destroying_) continue;
+      if (!c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+        if (!activeInHierarchy()) return;  // Awake deactivated us
+      }
+      EnableComponent(c);
+    }
+  } else {
+    for (size_t i = 0; i < components_.size(); ++i) {
+      Component& c = *components_[i];
+      if (c.live_) c.engine().routines().StopAll(c);
+      DisableComponent(c);
+    }
+  }
+  for (size_t i = 0; i < transform_->children().size(); ++i)
+    transform_->children()[i]->gameObject()->PropagateActivation(nowActive);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c, bool runLifecycle) {
+  Component& ref = *c;
+  ref.gameObject_ = this;
+  components_.push_back(std::move(c));
+  if (runLifecycle && activeInHierarchy()) {
+    ref.awoken_ = true;
+    ref.Awake();
+    if (activeInHierarchy()) EnableComponent(ref);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#include "engine/core/routine.h"
+
+#include <stdexcept>
+
+namespace engine {
+
+void IRoutine::Reset() { throw std::logic_error("not supported"); }
+
+const YieldValue& Routine::Current() const {
+  static const YieldValue kNothing;
+  return impl_ ? impl_->Current() : kNothing;
+}
+
+namespace detail {
+
+Routine RoutinePromise::get_return_object() {
+  return Routine(std::make_shared<CoroutineRoutine>(std::coroutine_handle<RoutinePromise>::from_promise(*this)));
+}
+
+bool CoroutineRoutine::MoveNext() {
+  if (!handle_ || handle_.done()) return false;
+  handle_.promise().current.Clear();
+  handle_.resume();
+  if (auto error = handle_.promise().error) {
+    handle_.promise().error = nullptr;
+    handle_.promise().current.Clear();
+    std::rethrow_exception(error);
+  }
+  if (handle_.done()) {
+    handle_.promise().current.Clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace detail
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+// The engine's own routine runner: routines started by components, advanced once per frame after
+// the updates. Honours the engine's waits (YieldInstruction::KeepWaiting), runs a routine it is
+// given as a child, and stops a routine when its owner is deactivated or destroyed. An error
+// raised by a routine is logged and ends that routine.
+#include <deque>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+
+namespace engine {
+
+class Component;
+
+class RoutineRunner {
+ public:
+  void Start(Component& owner, Routine routine);
+  void StopAll(const Component& owner);
+  // Advances every running routine once.
+  void Step();
+  size_t runningCount() const;
+
+ private:
+  struct Entry {
+    Ref<Component> owner;
+    std::vector<RoutineRef> stack;
+    bool running = false;
+  };
+  // Runs one entry until it waits; false when it has ended.
+  bool Advance(Entry& e);
+  std::deque<Entry> entries_;  // references stay valid while routines start more routines
+};
+
+}  // namespace engine

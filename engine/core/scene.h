@@ -1,0 +1,83 @@
+#pragma once
+// The set of live scene objects, their per-frame callbacks and end-of-frame destruction.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector3.h"
+
+namespace engine {
+
+class Engine;
+
+class Scene {
+ public:
+  explicit Scene(Engine& engine);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  Engine& engine() const { return engine_; }
+
+  GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+  // Copies `original` and all its children with every component, under `parent`. References that
+  // pointed inside the original point inside the copy. The copy's root is named "<name>(Clone)".
+  GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+  GameObject* Instantiate(const GameObject& original, Vector3 position, const Quaternion& rotation,
+                          Transform* parent = nullptr);
+  template <class T>
+  T* Instantiate(const T& originalComponent, Transform* parent = nullptr) {
+    GameObject* copy = Instantiate(*originalComponent.gameObject(), parent);
+    return copy->GetComponent<T>();
+  }
+
+  // Destroys an object with its children, or one component, at the end of the frame.
+  void Destroy(GameObject* object);
+  void Destroy(Component* component);
+  // Destroys at once; for tests and tear-down, never inside a callback of the object itself.
+  void DestroyImmediate(GameObject* object);
+
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+  GameObject* Find(std::string_view name) const;
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (const auto& o : objects_)
+      if (o && !o->destroying_ && (includeInactive || o->activeInHierarchy()))
+        if (auto* c = o->GetComponent<T>()) return c;
+    return nullptr;
+  }
+  std::vector<GameObject*> rootObjects() const;
+  size_t objectCount() const;
+
+  // Frame phases, called by Engine in this order.
+  void RunStarts();
+  void RunFixedUpdate();
+  void RunUpdate();
+  void RunLateUpdate();
+  void FlushDestroyed();
+
+ private:
+  friend class GameObject;
+  void Register(Component& c);
+  void Unregister(Component& c);
+  void Compact();
+  void DestroyTreeNow(GameObject* object);
+  void MarkSubtreeDestroying(GameObject* object);
+  GameObject* CloneTree(const GameObject& src, Transform* parent, class RefRemap& remap,
+                        std::vector<Component*>& clonedComponents);
+
+  Engine& engine_;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> live_;   // components receiving callbacks; nullptr = removed
+  std::vector<Ref<Component>> pendingStart_;
+  std::vector<Ref<GameObject>> pendingDestroyObjects_;
+  std::vector<Ref<Component>> pendingDestroyComponents_;
+  bool liveHasHoles_ = false;
+  bool tearingDown_ = false;
+};
+
+}  // namespace engine
