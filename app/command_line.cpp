@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/commands/subcommands.h"
+
 #include <cstdlib>
 #include <iostream>
 
@@ -37,6 +39,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
       ->check(CLI::IsMember({"info", "warning", "error", "off"}));
 
   cli.add_subcommand("play", "Play the game (the default)");
+  for (auto add : commands::kSubcommands) add(cli, result.run);
 
   try {
     cli.parse(argc, argv);
@@ -45,7 +48,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     result.done = true;
     return result;
   }
-  o.command = Command::Play;
+  o.command = result.run ? Command::Subcommand : Command::Play;
   o.headless = headless;
   if (frames > 0) o.frames = frames;
   o.dataDir = dataDir.empty() ? DefaultDataDir() : dataDir;

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the tidefire executable.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,7 +10,7 @@
 
 namespace app {
 
-enum class Command { Play };
+enum class Command { Play, Subcommand };
 
 struct Options {
   Command command = Command::Play;
@@ -20,8 +21,12 @@ struct Options {
   engine::LogLevel logLevel = engine::LogLevel::Info;
 };
 
+// Runs a chosen subcommand other than play, with the common options; returns the exit code.
+using SubcommandRun = std::function<int(const Options&)>;
+
 struct ParseResult {
   Options options;
+  SubcommandRun run;  // set when a subcommand other than play was chosen
   int exitCode = 0;   // meaningful when done
   bool done = false;  // --help, --version or an error: exit with exitCode
 };

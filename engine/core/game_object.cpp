@@ -6,6 +6,16 @@
 
 namespace engine {
 
+namespace {
+void CallAwake(Component& c) {
+  try {
+    c.Awake();
+  } catch (const std::exception& e) {
+    Log::Exception(e);
+  }
+}
+}  // namespace
+
 GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene) {
   set_name(std::move(name));
   auto t = std::make_unique<Transform>();
@@ -35,14 +45,22 @@ void GameObject::EnableComponent(Component& c) {
   if (c.live_ || c.destroying_ || !c.enabled_) return;
   c.live_ = true;
   scene_->Register(c);
-  c.OnEnable();
+  try {
+    c.OnEnable();
+  } catch (const std::exception& e) {
+    Log::Exception(e);
+  }
 }
 
 void GameObject::DisableComponent(Component& c) {
   if (!c.live_) return;
   c.live_ = false;
   scene_->Unregister(c);
-  c.OnDisable();
+  try {
+    c.OnDisable();
+  } catch (const std::exception& e) {
+    Log::Exception(e);
+  }
 }
 
 void GameObject::PropagateActivation(bool nowActive) {
@@ -54,7 +72,7 @@ void GameObject::PropagateActivation(bool nowActive) {
       if (c.destroying_) continue;
       if (!c.awoken_) {
         c.awoken_ = true;
-        c.Awake();
+        CallAwake(c);
         if (!activeInHierarchy()) return;  // Awake deactivated us
       }
       EnableComponent(c);
@@ -76,7 +94,7 @@ void GameObject::Attach(std::unique_ptr<Component> c, bool runLifecycle) {
   components_.push_back(std::move(c));
   if (runLifecycle && activeInHierarchy()) {
     ref.awoken_ = true;
-    ref.Awake();
+    CallAwake(ref);
     if (activeInHierarchy()) EnableComponent(ref);
   }
 }

@@ -1,0 +1,6 @@
+#include "game/analytics/firebase_manager.h"
+
+engine::Routine FirebaseManager::CoLoad() {
+  co_yield nullptr;
+  loaded_ = true;
+}
