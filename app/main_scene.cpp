@@ -10,7 +10,7 @@
 
 namespace app {
 
-MainScene BuildMainScene(engine::Engine& engine) {
+MainScene BuildMainScene(engine::Engine& engine, bool start) {
   engine::Scene& scene = engine.scene();
   if (!engine.Get<sdk::InGameAds>()) engine.Provide<sdk::InGameAds>(std::make_shared<sdk::DesktopInGameAds>());
 
@@ -39,8 +39,11 @@ MainScene BuildMainScene(engine::Engine& engine) {
   main->_ad = ad;
   main->inGameAds = engine.Get<sdk::InGameAds>();
 
-  root->SetActive(true);
-  return {main};
+  MainScene built{root, main, game, ad, ui, input};
+  if (start) StartMainScene(built);
+  return built;
 }
+
+void StartMainScene(const MainScene& scene) { scene.root->SetActive(true); }
 
 }  // namespace app

@@ -3,14 +3,25 @@
 #include "engine/core/engine.h"
 
 class MainManager;
+class GameManager;
+class AdManager;
+class UiManager;
+class InputManager;
 
 namespace app {
 
 struct MainScene {
+  engine::GameObject* root = nullptr;
   MainManager* main = nullptr;
+  GameManager* game = nullptr;
+  AdManager* ad = nullptr;
+  UiManager* ui = nullptr;
+  InputManager* input = nullptr;
 };
 
-// Creates the scene objects inactive, wires them, then activates the root, which starts the game.
-MainScene BuildMainScene(engine::Engine& engine);
+// Creates the scene objects, wires them and, when `start`, activates the root, which starts the
+// game. Without `start` everything waits inactive for StartMainScene.
+MainScene BuildMainScene(engine::Engine& engine, bool start = true);
+void StartMainScene(const MainScene& scene);
 
 }  // namespace app

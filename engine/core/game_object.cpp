@@ -64,7 +64,6 @@ void GameObject::DisableComponent(Component& c) {
 }
 
 void GameObject::PropagateActivation(bool nowActive) {
-  if (!activeSelf_) return;  // this subtree's state did not change
   // Index loops: callbacks may add components or children.
   if (nowActive) {
     for (size_t i = 0; i < components_.size(); ++i) {
@@ -84,8 +83,10 @@ void GameObject::PropagateActivation(bool nowActive) {
       DisableComponent(c);
     }
   }
-  for (size_t i = 0; i < transform_->children().size(); ++i)
-    transform_->children()[i]->gameObject()->PropagateActivation(nowActive);
+  for (size_t i = 0; i < transform_->children().size(); ++i) {
+    GameObject* child = transform_->children()[i]->gameObject();
+    if (child->activeSelf_) child->PropagateActivation(nowActive);  // an inactive child's subtree is unchanged
+  }
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c, bool runLifecycle) {

@@ -1,0 +1,169 @@
+#pragma once
+// Inside of the physics world: the Bullet objects behind each body, collider and joint, and the
+// bookkeeping that keeps them in step with the scene. Not for use outside engine/physics.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/math/quaternion.h"
+#include "engine/math/vector3.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/driven_joint.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine {
+
+class Transform;
+
+inline btVector3 ToBt(Vector3 v) { return btVector3(v.x, v.y, v.z); }
+inline Vector3 FromBt(const btVector3& v) {
+  return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
+}
+inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quaternion FromBt(const btQuaternion& q) {
+  return {static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z()), static_cast<float>(q.w())};
+}
+
+// What a Bullet collision object stands for: user index kBodyObject with user index 2 the body
+// slot, or kColliderObject with user index 2 the collider slot (static and trigger colliders).
+inline constexpr int kBodyObject = 1;
+inline constexpr int kColliderObject = 2;
+
+// A collider handle that never matches a later collider reusing the slot.
+struct ColliderId {
+  std::uint32_t value = 0;  // slot + 1 in the low 20 bits, generation above; 0 = none
+  static constexpr std::uint32_t kSlotBits = 20;
+  int slot() const { return static_cast<int>((value & ((1u << kSlotBits) - 1)) - 1); }
+  bool operator==(const ColliderId&) const = default;
+};
+
+struct BodyRecord {
+  Rigidbody* rigidbody = nullptr;  // null: free slot
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCollisionShape> shape;                // the body's shape (compound or single)
+  std::vector<std::unique_ptr<btCollisionShape>> parts;   // children of a compound shape
+  std::vector<int> childColliders;                        // collider slot per compound child
+  bool compound = false;
+  btVector3 centerOfMass{0, 0, 0};  // in the object's unscaled frame
+  btVector3 inertia{0, 0, 0};
+  bool dirty = true;                // shape or settings must be rebuilt
+  bool inWorld = false;
+  int layer = 0;
+  int depth = 0;
+  unsigned long poseVersion = 0;
+  bool hasMovePosition = false, hasMoveRotation = false;
+  Vector3 movePosition{};
+  Quaternion moveRotation{};
+  double dampingStep = -1;
+  // Before the current step (for relative velocities), and poses for interpolation.
+  btVector3 lastVelocity{0, 0, 0}, lastAngularVelocity{0, 0, 0}, lastCenter{0, 0, 0};
+  Vector3 previousPosition{}, currentPosition{};
+  Quaternion previousRotation{}, currentRotation{};
+};
+
+struct ColliderRecord {
+  Collider* collider = nullptr;  // null: free slot
+  std::uint32_t generation = 0;
+  int body = -1;                 // owning body slot, -1 static
+  int child = -1;                // index in the owning body's compound (or 0 for a single shape)
+  bool dirty = true;
+  // Standalone Bullet object for static and trigger colliders.
+  std::unique_ptr<btCollisionObject> object;
+  std::unique_ptr<btCollisionShape> shape;
+  btVector3 offset{0, 0, 0};     // shape centre in the collider's unscaled frame
+  int layer = 0;
+  unsigned long poseVersion = 0;
+  ColliderId id() const;
+};
+
+struct JointRecord {
+  ConfigurableJoint* joint = nullptr;
+  std::unique_ptr<DrivenJointConstraint> constraint;
+  int bodyA = -1, bodyB = -1;
+  bool dirty = true;
+  bool framesKnown = false;
+  // Joint frames in each object's unscaled frame, fixed when the joint is first made.
+  btTransform frameA, frameB;
+};
+
+// A touching pair of colliders in one step; a < b by id value.
+struct TouchPair {
+  std::uint64_t key = 0;
+  ColliderId a, b;
+  bool trigger = false;
+  int count = 0;
+  std::array<ContactPoint, Collision::kMaxContacts> points{};  // seen from a: normal from b to a
+  btVector3 velocityA{0, 0, 0}, velocityB{0, 0, 0};             // at the first contact point
+};
+
+class LayerDispatcher;
+
+struct PhysicsWorld::Impl {
+  Impl();
+  ~Impl();
+
+  btDefaultCollisionConfiguration config;
+  std::unique_ptr<LayerDispatcher> dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+
+  std::vector<BodyRecord> bodies;
+  std::vector<int> freeBodies;
+  std::vector<ColliderRecord> colliders;
+  std::vector<int> freeColliders;
+  std::vector<JointRecord> joints;
+  std::vector<int> freeJoints;
+  std::vector<int> writeOrder;   // live body slots, parents before children
+  std::uint32_t layerMasks[32];
+  bool topologyDirty = false;    // colliders may have changed owner
+  bool anyDirty = false;
+  bool filtersDirty = false;
+  bool orderDirty = false;
+
+  std::vector<TouchPair> touching, previous;
+  float lastStep = 0.02f;
+
+  // Registration.
+  int AddBody(Rigidbody& rb);
+  void RemoveBody(int slot);
+  int AddCollider(Collider& c);
+  void RemoveCollider(int slot);
+  int AddJoint(ConfigurableJoint& j);
+  void RemoveJoint(int slot);
+  void MarkBodyDirty(int slot);
+  void MarkColliderDirty(int slot);
+  void MarkJointDirty(int slot);
+
+  // Building.
+  void Flush();
+  void ResolveOwners();
+  void BuildBody(int slot);
+  void BuildStandalone(int slot);
+  void BuildJoint(int slot);
+  void DropStandalone(ColliderRecord& r);
+  void DropJointConstraint(JointRecord& r);
+  void AddToWorld(btCollisionObject& o, int layer, bool rigid, bool enabled);
+  void RemoveFromWorld(btCollisionObject& o, bool rigid);
+  void SetDamping(BodyRecord& r, const Rigidbody& rb, double step);
+
+  // Stepping.
+  void SyncIn(double step);
+  void SyncOut();
+  void CollectTouches();
+  void Dispatch();
+
+  // Queries and lookups.
+  Collider* ColliderAt(ColliderId id) const;
+  Collider* ColliderOf(const btCollisionObject* o, int childIndex) const;
+  int ColliderSlotOf(const btCollisionObject* o, int childIndex) const;
+  bool ColliderWorldShape(int slot, const btCollisionShape*& shape, btTransform& world, btCollisionObject*& object) const;
+  bool PassesLayer(int slot, int layerMask) const;
+  bool IsTrigger(int slot) const;
+
+  btTransform BodyTransformFromObject(const BodyRecord& r, const Transform& t) const;
+};
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#include "game/drone/rotor.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref_remap.h"
+#include "engine/core/transform.h"
+#include "engine/physics/rigidbody.h"
+
+namespace drone {
+
+engine::Rigidbody* rotor::findBody(engine::Transform* from) {
+  engine::Transform* t = from;
+  while (t->parent() && !t->gameObject()->CompareTag("Player")) t = t->parent();
+  return t->gameObject()->GetComponent<engine::Rigidbody>();
+}
+
+void rotor::Start() {
+  if (!rBody) rBody = findBody(transform());
+}
+
+void rotor::RemapRefs(engine::RefRemap& remap) { remap(rBody); }
+
+void rotor::FixedUpdate() {
+  engine::Rigidbody* body = rBody.get();
+  if (!body) return;
+  engine::Transform* t = transform();
+  body->AddForceAtPosition(t->forward() * power, t->position(), engine::ForceMode::Force);
+}
+
+void rotor::Update() {
+  if (!animationActivated) return;
+  float turn = power * 700.0f * engine().time().deltaTime();
+  transform()->Rotate({0, 0, counterclockwise ? -turn : turn}, false);
+}
+
+}  // namespace drone

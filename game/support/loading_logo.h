@@ -1,0 +1,30 @@
+#pragma once
+// The loading gauge: a bar that grows smoothly towards the share of loading steps done.
+// Holds the gauge's width; the bar shown on screen follows it once the UI offers one.
+#include "engine/core/component.h"
+
+namespace Tessel {
+
+class LoadingLogo : public engine::ComponentBase<LoadingLogo> {
+ public:
+  float gaugeLength = 600;  // width of the full gauge
+  float speed = 1;          // share of the remaining distance closed per second
+  int stepCount = 1;
+  int step = 0;
+
+  // Starts over with `steps` steps (a count of zero or less counts as 1) and an empty gauge.
+  void Init(int steps);
+  // One step done.
+  void Next() { ++step; }
+  // Moves the gauge towards its target over `deltaTime` seconds (Update does this each frame).
+  void Advance(float deltaTime);
+
+  float gaugeWidth() const { return gaugeWidth_; }
+
+  void Update() override;
+
+ private:
+  float gaugeWidth_ = 0;
+};
+
+}  // namespace Tessel
