@@ -30,8 +30,20 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   std::string logLevel = "info";
   cli.add_flag("--headless", headless,
                "Run without a window or audio device, on a simulated clock (1/60 s per frame) as fast as possible");
+  const CLI::Validator wholePositive(
+      [](std::string& text) -> std::string {
+        long v = 0;
+        size_t used = 0;
+        try {
+          v = std::stol(text, &used);
+        } catch (const std::exception&) {
+          used = 0;
+        }
+        return (used == text.size() && v > 0) ? std::string() : "must be a whole number greater than 0, got '" + text + "'";
+      },
+      "N>0");
   cli.add_option("--frames", frames, "Stop after N frames (default: run until the window is closed)")
-      ->check(CLI::PositiveNumber);
+      ->check(wholePositive);
   cli.add_option("--data-dir", dataDir, "Private storage folder for the save file and logs (default: " +
                                             DefaultDataDir() + ")");
   auto* seedOpt = cli.add_option("--seed", seed, "Seed of the shared random generator (default: from the clock)");
@@ -44,7 +56,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    result.exitCode = cli.exit(e);
+    // Help and version exit 0; every usage error exits 2.
+    result.exitCode = cli.exit(e) == 0 ? 0 : 2;
     result.done = true;
     return result;
   }

@@ -15,7 +15,7 @@ engine::Rigidbody* rotor::findBody(engine::Transform* from) {
 }
 
 void rotor::Start() {
-  if (!rBody) rBody = findBody(transform());
+  rBody = findBody(transform());
 }
 
 void rotor::RemapRefs(engine::RefRemap& remap) { remap(rBody); }

@@ -1,0 +1,23 @@
+#include "game/drone/line_drawer.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/ref_remap.h"
+#include "game/drone/polyline.h"
+
+namespace drone {
+
+void lineDrawer::Awake() {
+  lr = GetComponent<polyline>();
+  ticket = initialPosition;
+  if (!lr) return;
+  lr->set_positionCount(lengthOfLineRenderer);
+  for (int k = initialPosition; k < lengthOfLineRenderer; ++k) lr->SetPosition(k, engine::Vector3::zero());
+}
+
+void lineDrawer::RemapRefs(engine::RefRemap& remap) { remap(lr); }
+
+void lineDrawer::drawPosition(int t, engine::Vector3 point) {
+  if (polyline* p = lr.get()) p->SetPosition(t, point);
+}
+
+}  // namespace drone
