@@ -43,7 +43,11 @@ std::optional<std::vector<T>> ParseList(std::string_view text, std::string_view 
     T value{};
     const char* end = item.data() + item.size();
     auto [ptr, ec] = std::from_chars(item.data(), end, value);
-    if (item.empty() || ec != std::errc() || ptr != end) {
+    if (item.empty()) {
+      error = fmt::format("--{} has an empty item in \"{}\"", what, text);
+      return std::nullopt;
+    }
+    if (ec != std::errc() || ptr != end) {
       error = fmt::format("--{}: \"{}\" is not {}", what, item,
                           std::is_integral_v<T> ? "a whole number" : "a number");
       return std::nullopt;

@@ -7,11 +7,11 @@
 
 #include "engine/core/component.h"
 #include "engine/math/vector3.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/collision.h"
 
 namespace engine {
 
-class PhysicsWorld;
 class Rigidbody;
 
 class Collider : public Component {
@@ -34,6 +34,7 @@ class Collider : public Component {
   // Casts a ray against this collider alone, whatever its layer or trigger flag.
   bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = INFINITY) const;
 
+  ~Collider() override;
   void OnEnable() override;
   void OnDisable() override;
 
@@ -45,6 +46,7 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend struct PhysicsWorld::Impl;
   struct Link {
     PhysicsWorld* world = nullptr;
     int slot = -1;

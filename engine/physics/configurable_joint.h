@@ -13,10 +13,10 @@
 #include "engine/core/object.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
+#include "engine/physics/physics_world.h"
 
 namespace engine {
 
-class PhysicsWorld;
 class Rigidbody;
 
 enum class ConfigurableJointMotion { Locked, Limited, Free };
@@ -34,6 +34,8 @@ struct JointDrive {
 
 class ConfigurableJoint : public ComponentBase<ConfigurableJoint> {
  public:
+  ConfigurableJoint() = default;
+  ConfigurableJoint(const ConfigurableJoint&) = default;
   Rigidbody* connectedBody() const { return connectedBody_.get(); }
   void set_connectedBody(Rigidbody* b) { connectedBody_ = b; Changed(); }
   // Anchor in this object's local frame; connected anchor in the connected body's object frame
@@ -88,12 +90,14 @@ class ConfigurableJoint : public ComponentBase<ConfigurableJoint> {
   bool enableCollision() const { return enableCollision_; }
   void set_enableCollision(bool on) { enableCollision_ = on; Changed(); }
 
+  ~ConfigurableJoint() override;
   void OnEnable() override;
   void OnDisable() override;
   void RemapRefs(RefRemap& remap) override;
 
  private:
   friend class PhysicsWorld;
+  friend struct PhysicsWorld::Impl;
   struct Link {
     PhysicsWorld* world = nullptr;
     int slot = -1;

@@ -75,7 +75,6 @@ struct ColliderRecord {
   btVector3 offset{0, 0, 0};     // shape centre in the collider's unscaled frame
   int layer = 0;
   unsigned long poseVersion = 0;
-  ColliderId id() const;
 };
 
 struct JointRecord {

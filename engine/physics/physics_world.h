@@ -71,18 +71,18 @@ class PhysicsWorld {
 
   btDiscreteDynamicsWorld& bullet();
 
+  // The inside of the world, for engine/physics only.
   struct Impl;
+  Impl& impl() { return *impl_; }
+  const Impl& impl() const { return *impl_; }
 
  private:
-  friend class Rigidbody;
-  friend class Collider;
-  friend class ConfigurableJoint;
-  Impl& impl() { return *impl_; }
 
   std::unique_ptr<Impl> impl_;
   double simulatedTime_ = 0;
   long stepCount_ = 0;
   bool queriesHitTriggers_ = false;
+  bool dispatching_ = false;
 };
 
 }  // namespace engine

@@ -10,12 +10,12 @@
 #include "engine/core/component.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
+#include "engine/physics/physics_world.h"
 
 class btRigidBody;
 
 namespace engine {
 
-class PhysicsWorld;
 
 enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 
@@ -41,6 +41,7 @@ enum class RigidbodyInterpolation { None, Interpolate, Extrapolate };
 class Rigidbody : public ComponentBase<Rigidbody> {
  public:
   Rigidbody() = default;
+  Rigidbody(const Rigidbody&) = default;
 
   float mass() const { return mass_; }
   void set_mass(float m);
@@ -114,11 +115,13 @@ class Rigidbody : public ComponentBase<Rigidbody> {
   // The Bullet body, or null while the body is not in a world.
   btRigidBody* bulletBody() const { return link_.body; }
 
+  ~Rigidbody() override;
   void OnEnable() override;
   void OnDisable() override;
 
  private:
   friend class PhysicsWorld;
+  friend struct PhysicsWorld::Impl;
   // Runtime link to the world; a copy of the component starts unlinked.
   struct Link {
     PhysicsWorld* world = nullptr;
@@ -129,6 +132,7 @@ class Rigidbody : public ComponentBase<Rigidbody> {
     Link& operator=(const Link&) { return *this; }
   };
   btRigidBody* Built() const;  // builds pending changes so that the Bullet body is current
+  void ApplySettings();  // pushes the cheap settings (gravity, drag, freezes, sweeps) to Bullet
   void ApplyForce(Vector3 force, ForceMode mode);
   void ApplyTorque(Vector3 torque, ForceMode mode);
 

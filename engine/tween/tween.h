@@ -77,6 +77,7 @@ class Tween {
 
  protected:
   friend class TweenManager;
+  friend class Sequence;
   Tween(TweenManager* manager, std::uint32_t slot, std::uint32_t generation)
       : manager_(manager), slot_(slot), generation_(generation) {}
 

@@ -173,7 +173,7 @@ TEST(LineUtil, CyclicAndLinearBSplines) {
   const std::vector<Vector3> loop = LineUtil::BSpline(square, 3, 2, true);
   ASSERT_EQ(loop.size(), 13u);
   ExpectNear(loop.front(), loop.back());
-  ExpectNear(loop.front(), {0.5f, 0.125f, 0});  // at t = 0 the last, first and second points weigh 1/8, 3/4, 1/8... shifted
+  ExpectNear(loop.front(), {0.125f, 0.125f, 0});  // the last, first and second points weigh 1/8, 3/4, 1/8
   const std::vector<Vector3> polyline = LineUtil::BSpline(square, 2, 1, false);
   ASSERT_EQ(polyline.size(), 9u);
   ExpectNear(polyline[1], {0, 0, 0});    // t = 0: the first point

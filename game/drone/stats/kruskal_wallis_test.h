@@ -6,8 +6,10 @@
 // a request is a one-off computation, never something for every frame. The trapezoid terms are
 // summed strictly in order in double precision, so results are reproducible to the last bit.
 #include <algorithm>
+#include <barrier>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -43,26 +45,71 @@ class KruskalWallisTest : public engine::ComponentBase<KruskalWallisTest> {
 
   // Composite trapezoid rule with N equal steps: with h = (x1 − x0) / N and
   // f_j = func(x0 + (x1 − x0) × j / N), the sum over j = 1 … N of h × (f_{j−1} + f_j) / 2, added in
-  // that order. The integrand is evaluated in blocks ahead of the running sum, which changes no bit.
+  // that order. For long integrations the f_j of each stretch are evaluated on several threads before
+  // the stretch is summed in order, which changes no bit; `func` must then be safe to call from
+  // several threads at once and must not throw.
   template <class F>
   static double Integrate(F&& func, double x0, double x1, std::int64_t N) {
     if (N <= 0) return 0;
     const double span = x1 - x0;
     const double n = static_cast<double>(N);
     const double h = span / n;
-    constexpr std::int64_t kBlock = 512;
-    double f[kBlock];
-    double previous = func(x0 + span * 0.0 / n);
+    auto point = [&](std::int64_t j) { return x0 + span * static_cast<double>(j) / n; };
+    double previous = func(point(0));
     double sum = 0;
-    for (std::int64_t j0 = 1; j0 <= N; j0 += kBlock) {
-      const int m = static_cast<int>(std::min(kBlock, N - j0 + 1));
-      for (int i = 0; i < m; ++i) f[i] = func(x0 + span * static_cast<double>(j0 + i) / n);
-      for (int i = 0; i < m; ++i) {
-        sum += h * (previous + f[i]) / 2;
-        previous = f[i];
+    const unsigned workers = IntegrationWorkers(N);
+    const std::int64_t chunk = workers > 1 ? kParallelChunk : kSerialChunk;  // points per worker per stretch
+    const std::int64_t stretch = chunk * workers;
+    std::vector<double> f(static_cast<size_t>(stretch));
+    // Evaluates worker w's part of the stretch that starts at point `first`.
+    auto evaluate = [&](unsigned w, std::int64_t first) {
+      const std::int64_t begin = first + chunk * w;
+      const std::int64_t end = std::min(begin + chunk, N + 1);
+      for (std::int64_t j = begin; j < end; ++j) f[static_cast<size_t>(j - first)] = func(point(j));
+    };
+    auto add = [&](std::int64_t first) {
+      const std::int64_t count = std::min(stretch, N + 1 - first);
+      for (std::int64_t i = 0; i < count; ++i) {
+        const double value = f[static_cast<size_t>(i)];
+        sum += h * (previous + value) / 2;
+        previous = value;
       }
+    };
+    if (workers <= 1) {
+      for (std::int64_t first = 1; first <= N; first += stretch) {
+        evaluate(0, first);
+        add(first);
+      }
+      return sum;
+    }
+    // Every stretch: all threads evaluate their parts, then this thread sums while the others wait.
+    std::barrier sync(static_cast<std::ptrdiff_t>(workers));
+    std::vector<std::jthread> helpers;
+    helpers.reserve(workers - 1);
+    for (unsigned w = 1; w < workers; ++w)
+      helpers.emplace_back([&, w] {
+        for (std::int64_t first = 1; first <= N; first += stretch) {
+          evaluate(w, first);
+          sync.arrive_and_wait();
+          sync.arrive_and_wait();
+        }
+      });
+    for (std::int64_t first = 1; first <= N; first += stretch) {
+      evaluate(0, first);
+      sync.arrive_and_wait();
+      add(first);
+      sync.arrive_and_wait();
     }
     return sum;
+  }
+
+ private:
+  static constexpr std::int64_t kSerialChunk = 512;
+  static constexpr std::int64_t kParallelChunk = 1 << 15;
+  // Threads worth using for N steps: one below a quarter million, else up to the hardware's (at most 8).
+  static unsigned IntegrationWorkers(std::int64_t N) {
+    if (N < (1 << 18)) return 1;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   }
 };
 

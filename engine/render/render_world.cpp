@@ -1,0 +1,69 @@
+#include "engine/render/render_world.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+RenderWorld& RenderWorld::Of(Engine& engine) {
+  if (RenderWorld* w = engine.Get<RenderWorld>()) return *w;
+  auto w = std::make_shared<RenderWorld>(engine);
+  engine.Provide<RenderWorld>(w);
+  return *w;
+}
+
+RenderWorld* RenderWorld::Find(Engine& engine) { return engine.Get<RenderWorld>(); }
+
+Light* RenderWorld::sun() const {
+  Light* best = nullptr;
+  for (Light* l : lights_)
+    if (l->type() == LightType::Directional && l->isActiveAndEnabled() && (!best || l->intensity() > best->intensity()))
+      best = l;
+  return best;
+}
+
+Camera* RenderWorld::mainCamera() const {
+  for (Camera* c : cameras_)
+    if (c->isActiveAndEnabled() && c->gameObject()->CompareTag("MainCamera")) return c;
+  return nullptr;
+}
+
+const std::shared_ptr<Mesh>& RenderWorld::builtinMesh(PrimitiveType type) {
+  auto& slot = builtin_[static_cast<size_t>(type)];
+  if (!slot) {
+    switch (type) {
+      case PrimitiveType::Cube: slot = meshes::Cube(); break;
+      case PrimitiveType::BevelledCube: slot = meshes::BevelledCube(); break;
+      case PrimitiveType::Sphere: slot = meshes::Sphere(); break;
+      case PrimitiveType::Capsule: slot = meshes::Capsule(); break;
+      case PrimitiveType::Cylinder: slot = meshes::Cylinder(); break;
+      case PrimitiveType::Plane: slot = meshes::Plane(); break;
+      case PrimitiveType::Quad: slot = meshes::Quad(); break;
+    }
+  }
+  return slot;
+}
+
+const std::shared_ptr<Material>& RenderWorld::defaultMaterial() {
+  if (!defaultMaterial_) {
+    defaultMaterial_ = std::make_shared<Material>(Color::white());
+    defaultMaterial_->set_name("Default-Material");
+  }
+  return defaultMaterial_;
+}
+
+GameObject* CreatePrimitive(Scene& scene, PrimitiveType type, const char* name) {
+  RenderWorld& world = RenderWorld::Of(scene.engine());
+  const auto& mesh = world.builtinMesh(type);
+  GameObject* go = scene.CreateGameObject(name ? std::string(name) : mesh->name());
+  go->AddComponent<MeshFilter>()->set_sharedMesh(mesh);
+  go->AddComponent<MeshRenderer>()->set_sharedMaterial(world.defaultMaterial());
+  return go;
+}
+
+}  // namespace engine

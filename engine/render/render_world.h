@@ -1,0 +1,84 @@
+#pragma once
+// The per-engine registry of what can be drawn: cameras, the directional light, renderers, the
+// scene-wide settings and the built-in meshes and materials. Components register themselves while
+// they are active and enabled. RenderWorld::Of(engine) finds it or installs it.
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "engine/render/render_settings.h"
+
+namespace engine {
+
+class Engine;
+class Camera;
+class Light;
+class Renderer;
+class Mesh;
+class Material;
+class GameObject;
+class Scene;
+
+enum class PrimitiveType { Cube, BevelledCube, Sphere, Capsule, Cylinder, Plane, Quad };
+inline constexpr int kPrimitiveTypeCount = 7;
+
+class RenderWorld {
+ public:
+  explicit RenderWorld(Engine& engine) : engine_(engine) {}
+  static RenderWorld& Of(Engine& engine);
+  // Only when one exists; nullptr otherwise.
+  static RenderWorld* Find(Engine& engine);
+
+  Engine& engine() const { return engine_; }
+  RenderSettings& settings() { return settings_; }
+  const RenderSettings& settings() const { return settings_; }
+
+  const std::vector<Camera*>& cameras() const { return cameras_; }
+  const std::vector<Light*>& lights() const { return lights_; }
+  const std::vector<Renderer*>& renderers() const { return renderers_; }
+  // The light that lights the scene: the brightest enabled directional light.
+  Light* sun() const;
+  // The first enabled camera tagged "MainCamera".
+  Camera* mainCamera() const;
+
+  // Shared built-in meshes ("Cube", "Sphere", ...) and the default lit white material.
+  const std::shared_ptr<Mesh>& builtinMesh(PrimitiveType type);
+  const std::shared_ptr<Material>& defaultMaterial();
+
+  void Register(Camera* c) { Add(cameras_, c); }
+  void Unregister(Camera* c) { Remove(cameras_, c); }
+  void Register(Light* l) { Add(lights_, l); }
+  void Unregister(Light* l) { Remove(lights_, l); }
+  void Register(Renderer* r) { Add(renderers_, r); }
+  void Unregister(Renderer* r) { Remove(renderers_, r); }
+
+ private:
+  template <class T>
+  static void Add(std::vector<T*>& list, T* item) {
+    for (T* x : list)
+      if (x == item) return;
+    list.push_back(item);
+  }
+  template <class T>
+  static void Remove(std::vector<T*>& list, T* item) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i] == item) {
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+      }
+  }
+
+  Engine& engine_;
+  RenderSettings settings_;
+  std::vector<Camera*> cameras_;
+  std::vector<Light*> lights_;
+  std::vector<Renderer*> renderers_;
+  std::array<std::shared_ptr<Mesh>, kPrimitiveTypeCount> builtin_{};
+  std::shared_ptr<Material> defaultMaterial_;
+};
+
+// A new object with a mesh filter and mesh renderer drawing the built-in mesh with the default
+// material (no collider: physics adds its own).
+GameObject* CreatePrimitive(Scene& scene, PrimitiveType type, const char* name = nullptr);
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+#include "engine/render/screen.h"
+
+#include <memory>
+
+#include "engine/core/engine.h"
+
+namespace engine {
+
+Screen& Screen::Of(Engine& engine) {
+  if (Screen* s = engine.Get<Screen>()) return *s;
+  auto s = std::make_shared<Screen>();
+  engine.Provide<Screen>(s);
+  return *s;
+}
+
+void Screen::SetResolution(int width, int height, bool fullScreen) {
+  width_ = width < 1 ? 1 : width;
+  height_ = height < 1 ? 1 : height;
+  fullScreen_ = fullScreen;
+  fixed_ = !(width_ == windowWidth_ && height_ == windowHeight_);
+}
+
+void Screen::SetWindowSize(int width, int height, float dpi) {
+  windowWidth_ = width < 1 ? 1 : width;
+  windowHeight_ = height < 1 ? 1 : height;
+  dpi_ = dpi;
+  if (fixed_ && width_ == windowWidth_ && height_ == windowHeight_) fixed_ = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+#pragma once
+// Ordered asynchronous file work on one worker thread, with every completion handed back to the
+// main thread.
+//
+// Writes queued with SaveAsync are carried out one at a time in the order they were queued, so a
+// later write to the same path always wins. Each write replaces its file crash-safely (temporary
+// file beside it, flushed, renamed over). Whole-file reads queued with LoadBinaryAsync run on the
+// same worker, in queue order with the writes.
+//
+// Completions never run on the worker: they wait until the owner calls Pump() from the main thread
+// (the advertisement manager does so once per frame). Flush() waits for the queue to drain and then
+// pumps, for tear-down and tests.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace Tessel {
+
+class FileWriter {
+ public:
+  using Bytes = std::vector<std::uint8_t>;
+  // Called with the error that occurred, or none.
+  using OnComplete = std::function<void(std::exception_ptr)>;
+  // Called with the bytes read (none when the file could not be opened) and the error, or none.
+  using OnLoaded = std::function<void(std::optional<Bytes>, std::exception_ptr)>;
+
+  struct Item {
+    std::string path;
+    Bytes bytes;
+    OnComplete onComplete;
+  };
+
+  FileWriter();
+  // Finishes the queued work (without running completions that were not pumped) and stops the worker.
+  ~FileWriter();
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+
+  // The text as UTF-8 bytes.
+  void SaveAsync(std::string path, std::string_view text, OnComplete onComplete);
+  void SaveAsync(std::string path, Bytes bytes, OnComplete onComplete);
+  // Reads a whole file.
+  void LoadBinaryAsync(std::string path, OnLoaded onLoaded);
+
+  // Runs the completions that are ready, in the order their jobs were queued. Main thread only.
+  void Pump();
+  // Waits until every queued job has been carried out, then pumps.
+  void Flush();
+  // Jobs queued and not yet carried out by the worker.
+  size_t pendingCount() const;
+
+ private:
+  struct Job {
+    bool read = false;
+    Item item;
+    OnLoaded onLoaded;
+  };
+  void Enqueue(Job job);
+  void Run();
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable drained_;
+  std::deque<Job> queue;                       // head = the job being carried out
+  std::vector<std::function<void()>> done_;    // completions waiting for the main thread
+  bool stop_ = false;
+  std::thread worker_;
+};
+
+}  // namespace Tessel
