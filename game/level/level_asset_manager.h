@@ -1,0 +1,40 @@
+#pragma once
+// Chooses the level set for the run and hands out level templates by index.
+// Its object has one child per set (a set root); a set root's children are the set's templates,
+// stored inactive, and a template's child index is its level index.
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+
+class Data;
+
+class LevelAssetManager : public engine::ComponentBase<LevelAssetManager> {
+ public:
+  struct Constant {
+    std::string 名前;
+    std::string ルート名;
+    std::string 背景名;
+    int 破壊被弾数 = 3;
+  };
+
+  std::string constantName = "Default";
+  std::vector<Constant> constants;
+
+  // The entry named constantName, else the first entry.
+  const Constant& GetConstant() const;
+  // The set root: this object when the root name is empty, else the first direct child so named.
+  engine::GameObject* GetRoot() const;
+  int GetMaxLevel() const;
+  // Template `levelIndex`, or template 0 for an index beyond the count.
+  engine::GameObject* GetLevelPrefab(int levelIndex) const;
+
+  // Prepares the default set: its root active, the other children inactive, every template inactive.
+  void Initialize();
+  // Chooses the run's set from the experiment group and shows its root.
+  void StartGame(const Data& data);
+
+ private:
+  void ShowOnlyRoot(engine::GameObject* root);
+};

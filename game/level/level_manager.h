@@ -1,0 +1,47 @@
+#pragma once
+// Builds the level to be played from its template at every level start (and, in drone mode, the
+// four that follow it), adjusts it, tells every start-of-level listener, and runs the shark.
+#include <memory>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref_remap.h"
+#include "engine/core/routine.h"
+#include "engine/math/vector3.h"
+
+class Data;
+class LevelData;
+class LevelAssetManager;
+class ManualCoroutine;
+class Player;
+
+class LevelManager : public engine::ComponentBase<LevelManager> {
+ public:
+  LevelManager();
+  LevelManager(const LevelManager& other);
+  ~LevelManager() override;
+
+  engine::Ref<engine::GameObject> root;    // parent of the built level(s)
+  engine::Ref<engine::GameObject> bgRoot;  // backgrounds, one shown by name
+
+  // Destroys every child of root.
+  void Initialize();
+  // Builds the level of user.level and returns its fresh state.
+  LevelData StartLevel(Data& data, LevelAssetManager& asset);
+  // Calls StartLevel() on every active start-of-level listener below this manager.
+  void OnStartLevel();
+
+  // The background shown for a level.
+  static std::string BackgroundName(const Data& data);
+  // Where copy `i` of a drone-mode group stands (all at the origin outside drone mode).
+  static engine::Vector3 LayoutPosition(const Data& data, int i);
+
+  void RemapRefs(engine::RefRemap& remap) override {
+    remap(root);
+    remap(bgRoot);
+  }
+
+ private:
+  std::unique_ptr<ManualCoroutine> _coShark;
+};

@@ -1,0 +1,164 @@
+// Level sets, level building and the progress display.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/core/engine.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "game/combat/block_base.h"
+#include "game/data/data.h"
+#include "game/level/level.h"
+#include "game/level/level_asset_manager.h"
+#include "game/level/level_manager.h"
+#include "game/level/level_player.h"
+#include "game/level/level_progress_view.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TestBlock : engine::ComponentBase<TestBlock, BlockBase> {};
+
+class LevelBuildingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("tidefire-levels-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    engine::EngineOptions o;
+    o.dataPath = dir.string();
+    o.seeded = true;
+    eng = std::make_unique<engine::Engine>(o);
+    eng->Provide(std::make_shared<engine::PhysicsWorld>());
+    data = std::make_unique<Data>();
+    engine::Scene& s = eng->scene();
+    engine::GameObject* manager = s.CreateGameObject("LevelAssetManager");
+    asset = manager->AddComponent<LevelAssetManager>();
+    for (const char* set : {"Default", "Ketch83"}) {
+      asset->constants.push_back({set, set, "", 3});
+      engine::GameObject* setRoot = s.CreateGameObject(set, manager->transform());
+      for (int i = 0; i < 10; ++i) MakeTemplate(setRoot, std::string(set) + std::to_string(i));
+    }
+    engine::GameObject* lm = s.CreateGameObject("LevelManager");
+    levels = lm->AddComponent<LevelManager>();
+    levels->root = s.CreateGameObject("LevelRoot", lm->transform());
+    levels->bgRoot = s.CreateGameObject("bg", lm->transform());
+    s.CreateGameObject("SeaShark", levels->bgRoot->transform());
+    s.CreateGameObject("Fog", levels->bgRoot->transform());
+    asset->Initialize();
+  }
+  void TearDown() override {
+    data.reset();
+    eng.reset();
+    fs::remove_all(dir);
+  }
+  // A template with the player at (0, 1, 0), a block 1.49 and one 1.5 units away, and a body.
+  void MakeTemplate(engine::GameObject* setRoot, const std::string& name) {
+    engine::Scene& s = eng->scene();
+    engine::GameObject* t = s.CreateGameObject(name, setRoot->transform());
+    t->AddComponent<Level>();
+    engine::GameObject* p = s.CreateGameObject("player", t->transform());
+    p->transform()->set_localPosition({0, 1, 0});
+    p->AddComponent<LevelPlayer>()->user = true;
+    s.CreateGameObject("enemy", t->transform())->AddComponent<LevelPlayer>();
+    engine::GameObject* nearBlock = s.CreateGameObject("near", t->transform());
+    nearBlock->transform()->set_localPosition({1.49f, 1, 0});
+    nearBlock->AddComponent<TestBlock>();
+    engine::GameObject* edgeBlock = s.CreateGameObject("edge", t->transform());
+    edgeBlock->transform()->set_localPosition({0, 1, 1.5f});
+    edgeBlock->AddComponent<TestBlock>();
+    edgeBlock->AddComponent<engine::Rigidbody>();
+  }
+  std::vector<engine::GameObject*> Built() const {
+    std::vector<engine::GameObject*> out;
+    for (engine::Transform* c : levels->root->transform()->children())
+      if (!c->gameObject()->destroying()) out.push_back(c->gameObject());
+    return out;
+  }
+
+  fs::path dir;
+  std::unique_ptr<engine::Engine> eng;
+  std::unique_ptr<Data> data;
+  LevelAssetManager* asset = nullptr;
+  LevelManager* levels = nullptr;
+};
+
+TEST_F(LevelBuildingTest, SetChoiceFollowsTheExperimentGroup) {
+  data->user.testKetch83Default = false;
+  data->user.testKetch83Sort = false;
+  asset->StartGame(*data);
+  EXPECT_EQ(asset->constantName, "Default");
+  data->user.testKetch83Default = true;
+  asset->StartGame(*data);
+  EXPECT_EQ(asset->constantName, "Ketch83");
+  EXPECT_EQ(asset->gameObject()->name(), "LevelAssetManager_Ketch83");
+  EXPECT_TRUE(asset->GetRoot()->activeSelf());
+  EXPECT_EQ(asset->GetMaxLevel(), 10);
+  EXPECT_EQ(asset->GetLevelPrefab(12)->name(), "Ketch830") << "an index beyond the count uses template 0";
+  asset->constantName = "NoSuchSet";
+  EXPECT_EQ(asset->GetConstant().名前, "Default") << "an unknown set name falls back to the first";
+}
+
+TEST_F(LevelBuildingTest, OneLevelAndTheBlocksNextToThePlayer) {
+  data->user.level = 3;
+  data->user.testDrone0 = data->user.testDrone1 = false;
+  LevelData state = levels->StartLevel(*data, *asset);
+  auto built = Built();
+  ASSERT_EQ(built.size(), 1u);
+  EXPECT_EQ(built[0]->name(), "Default3(Clone)");
+  EXPECT_EQ(state.currentLevel.get(), built[0]->GetComponent<Level>());
+  EXPECT_EQ(built[0]->transform()->Find("near")->gameObject()->layer(), 7) << "1.49 units: player-block layer";
+  EXPECT_EQ(built[0]->transform()->Find("edge")->gameObject()->layer(), 0) << "exactly 1.5 units keeps its layer";
+  EXPECT_FALSE(built[0]->transform()->Find("edge")->gameObject()->GetComponent<engine::Rigidbody>()->isKinematic());
+}
+
+TEST_F(LevelBuildingTest, DroneModeBuildsTheBlockOfFiveAndFreezesTheOthers) {
+  data->user.level = 7;
+  data->user.testDrone1 = true;
+  eng->Frame(1 / 60.0f);
+  LevelData state = levels->StartLevel(*data, *asset);
+  auto built = Built();
+  ASSERT_EQ(built.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(built[static_cast<size_t>(i)]->name(), "Default" + std::to_string(5 + i) + "(Clone)");
+    EXPECT_FLOAT_EQ(built[static_cast<size_t>(i)]->transform()->position().x, 40.0f * static_cast<float>(i));
+    EXPECT_FLOAT_EQ(built[static_cast<size_t>(i)]->transform()->position().z, 0.0f);
+    bool frozen = built[static_cast<size_t>(i)]->GetComponentInChildren<engine::Rigidbody>()->isKinematic();
+    EXPECT_EQ(frozen, i != 2) << "only the current level (index 7) moves";
+  }
+  EXPECT_EQ(state.currentLevel.get(), built[2]->GetComponent<Level>());
+  EXPECT_EQ(state.nextLevel.get(), built[3]->GetComponent<Level>());
+
+  data->user.testDrone0 = true;
+  data->user.testDrone1 = false;
+  EXPECT_FLOAT_EQ(LevelManager::LayoutPosition(*data, 2).z, 60.0f) << "diagonal layout";
+}
+
+TEST_F(LevelBuildingTest, BackgroundFollowsFogSwitchAndLevel) {
+  data->user.testBgFog = true;
+  for (auto [level, expected] : {std::pair{9, "Fog"}, std::pair{10, "SeaShark"}}) {
+    data->user.level = level;
+    levels->StartLevel(*data, *asset);
+    EXPECT_EQ(LevelManager::BackgroundName(*data), expected);
+    EXPECT_TRUE(levels->bgRoot->transform()->Find(expected)->gameObject()->activeSelf());
+  }
+}
+
+TEST(LevelProgress, RowAndLabelFollowTheClearCount) {
+  LevelProgressView v = ComputeLevelProgress(7, true);
+  EXPECT_EQ(v.levelText, "Level. 08");
+  EXPECT_EQ(v.steps[0].text, "06");
+  EXPECT_EQ(v.steps[4].text, "10");
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(v.steps[static_cast<size_t>(i)].current, i == 2) << i;
+    EXPECT_EQ(v.steps[static_cast<size_t>(i)].next, i < 2) << i;
+    EXPECT_EQ(v.steps[static_cast<size_t>(i)].complete, i < 2) << i;
+  }
+  LevelProgressView regular = ComputeLevelProgress(7, false);
+  EXPECT_TRUE(regular.steps[0].current && regular.steps[2].current && !regular.steps[3].current);
+  EXPECT_EQ(ComputeLevelProgress(21, true).levelText, "Level. 22");
+  EXPECT_EQ(ComputeLevelProgress(122, true).levelText, "Level. 123");
+}
+
+}  // namespace
