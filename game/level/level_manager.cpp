@@ -4,16 +4,20 @@
 
 #include "engine/core/engine.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/mesh.h"
 #include "game/combat/block_base.h"
+#include "game/combat/blocks.h"
 #include "game/data/data.h"
 #include "game/flow/manual_coroutine.h"
 #include "game/level/i_start_level.h"
 #include "game/level/level.h"
 #include "game/level/level_asset_manager.h"
 #include "game/level/level_player.h"
+#include "game/level/level_root.h"
 
 LevelManager::LevelManager() = default;
-LevelManager::LevelManager(const LevelManager& o) : ComponentBase(o), root(o.root), bgRoot(o.bgRoot) {}
+LevelManager::LevelManager(const LevelManager& o)
+    : ComponentBase(o), root(o.root), bgRoot(o.bgRoot), _bevelMesh(o._bevelMesh) {}
 LevelManager::~LevelManager() = default;
 
 void LevelManager::Initialize() {
@@ -65,6 +69,10 @@ LevelData LevelManager::StartLevel(Data& data, LevelAssetManager& asset) {
     for (BlockBase* block : current->gameObject()->GetComponentsInChildren<BlockBase>())
       if (engine::Vector3::Distance(block->transform()->position(), start) < 1.5f)
         block->gameObject()->set_layer(data.constant.playerBlockLayer);
+    // Plain cubes take the bevelled mesh; a TNT crate keeps its cube.
+    if (u.testBevel)
+      LevelRoot::ReplaceCubeMeshes(*current->gameObject(), _bevelMesh,
+                                   [](const engine::GameObject& o) { return o.GetComponent<Tnt>() != nullptr; });
   }
 
   if (bgRoot) {

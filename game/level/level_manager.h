@@ -15,6 +15,9 @@ class LevelData;
 class LevelAssetManager;
 class ManualCoroutine;
 class Player;
+namespace engine {
+class Mesh;
+}
 
 class LevelManager : public engine::ComponentBase<LevelManager> {
  public:
@@ -24,6 +27,7 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
 
   engine::Ref<engine::GameObject> root;    // parent of the built level(s)
   engine::Ref<engine::GameObject> bgRoot;  // backgrounds, one shown by name
+  std::shared_ptr<engine::Mesh> _bevelMesh;  // replaces plain cubes when bevelling is on
 
   // Destroys every child of root.
   void Initialize();

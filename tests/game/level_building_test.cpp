@@ -162,3 +162,37 @@ TEST(LevelProgress, RowAndLabelFollowTheClearCount) {
 }
 
 }  // namespace
+
+#include "game/level/level_template_builder.h"
+
+namespace {
+
+TEST(ShippedLevelContent, LoadsIntoSetRootsAndBuildsThePlayableLevel) {
+  fs::path dir = fs::temp_directory_path() / ("tidefire-content-" + std::to_string(::getpid()));
+  engine::EngineOptions o;
+  o.dataPath = dir.string();
+  engine::Engine eng(o);
+  eng.Provide(std::make_shared<engine::PhysicsWorld>());
+  Data data;
+  engine::GameObject* manager = eng.scene().CreateGameObject("LevelAssetManager");
+  auto* asset = manager->AddComponent<LevelAssetManager>();
+  const char* env = std::getenv("TIDEFIRE_ASSETS");
+  LoadLevelSets(*asset, fs::path(env && *env ? env : TIDEFIRE_SOURCE_ASSETS) / "levels");
+  asset->Initialize();
+  ASSERT_EQ(asset->constants.size(), 3u);
+  EXPECT_GE(asset->GetMaxLevel(), 20);
+  EXPECT_FALSE(asset->GetLevelPrefab(0)->activeSelf()) << "templates are stored inactive";
+
+  auto* lm = eng.scene().CreateGameObject("LevelManager")->AddComponent<LevelManager>();
+  lm->root = eng.scene().CreateGameObject("LevelRoot");
+  data.user.level = 0;
+  LevelData state = lm->StartLevel(data, *asset);
+  ASSERT_TRUE(state.currentLevel);
+  auto players = state.currentLevel->levelPlayers();
+  EXPECT_EQ(std::count_if(players.begin(), players.end(), [](LevelPlayer* p) { return p->user; }), 1);
+  EXPECT_GE(players.size(), 2u);
+  for (int i = 0; i < 60; ++i) eng.Frame(1 / 60.0f);
+  fs::remove_all(dir);
+}
+
+}  // namespace

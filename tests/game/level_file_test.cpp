@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 #include "game/level/level_file.h"
@@ -100,6 +102,32 @@ TEST(LevelFile, SetFileListsLevelsAndRefusesPathsOutsideTheFolder) {
     EXPECT_NE(std::string(e.what()).find("missing.json: cannot open the file"), std::string::npos) << e.what();
   }
   fs::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+fs::path ShippedLevels() {
+  const char* env = std::getenv("TIDEFIRE_ASSETS");
+  return fs::path(env && *env ? env : TIDEFIRE_SOURCE_ASSETS) / "levels";
+}
+
+TEST(ShippedLevels, EverySetReadsAndHasABossInEveryBlockOfFive) {
+  auto sets = ReadAllLevelSets(ShippedLevels());
+  std::vector<std::string> names;
+  for (const auto& set : sets) {
+    names.push_back(set.名前);
+    EXPECT_GE(set.levels.size(), 20u) << set.名前;
+    for (size_t block = 0; block + 5 <= set.levels.size(); block += 5) {
+      bool boss = false;
+      for (size_t i = block; i < block + 5; ++i)
+        for (const auto& p : set.levels[i].players) boss = boss || p.modelType == ModelType::Boss;
+      EXPECT_TRUE(boss) << set.名前 << " levels " << block << ".." << block + 4;
+    }
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Default", "Ketch83", "Ketch83_Sort"}));
 }
 
 }  // namespace
