@@ -1,14 +1,88 @@
 #include "app/main_scene.h"
 
+#include "app/assets_dir.h"
+#include "app/world_content.h"
+#include "engine/camera_rig/path_follower.h"
+#include "engine/camera_rig/target_group.h"
+#include "engine/camera_rig/virtual_camera.h"
+#include "engine/physics/colliders.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
 #include "game/ads/ad_manager.h"
+#include "game/camera/camera_manager.h"
+#include "game/combat/player_manager.h"
+#include "game/debug/debug_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/main_manager.h"
 #include "game/flow/ui_manager.h"
 #include "game/input/input_manager.h"
+#include "game/level/level_asset_manager.h"
+#include "game/level/level_manager.h"
+#include "game/level/level_template_builder.h"
 #include "game/support/sound_manager.h"
+#include "game/ui/effect_manager.h"
+#include "game/ui/game_ui_manager.h"
 #include "sdk/ingame_ads/in_game_ads.h"
 
 namespace app {
+
+namespace {
+
+engine::GameObject* Child(engine::Scene& scene, const char* name, engine::GameObject* parent) {
+  return scene.CreateGameObject(name, parent->transform());
+}
+
+CameraManager* BuildCamera(engine::Scene& scene, engine::GameObject* root, engine::Camera*& mainCamera) {
+  engine::GameObject* camObj = Child(scene, "Main Camera", root);
+  camObj->set_tag("MainCamera");
+  mainCamera = camObj->AddComponent<engine::Camera>();
+  mainCamera->set_backgroundColor(engine::Color(0.53f, 0.81f, 0.95f));
+
+  engine::GameObject* sun = Child(scene, "Directional Light", root);
+  sun->transform()->set_eulerAngles({50, -30, 0});
+  auto* light = sun->AddComponent<engine::Light>();
+  light->set_shadows(engine::LightShadows::Soft);
+
+  engine::GameObject* cm = Child(scene, "CameraManager", root);
+  auto* camera = cm->AddComponent<CameraManager>();
+  auto* group = Child(scene, "TargetGroup", cm)->AddComponent<engine::TargetGroup>();
+  auto* vcam = Child(scene, "VirtualCamera", cm)->AddComponent<engine::VirtualCamera>();
+  vcam->outputCamera = mainCamera;
+  vcam->follow = group;
+  auto* aim = Child(scene, "AimCollider", cm)->AddComponent<engine::SphereCollider>();
+  aim->set_radius(1.0f);
+  aim->set_isTrigger(true);  // a target for the tap ray only; nothing bumps into it
+  camera->_mainCamera = mainCamera;
+  camera->_virtualCamera = vcam;
+  camera->_targetGroup = group;
+  camera->_collider = aim;
+  CameraSettings standard;
+  standard.name = "Default";
+  standard.fov = true;
+  standard.fovValue = 50;
+  standard.pos = true;
+  standard.posValue = {0, 7, -16};
+  standard.rot = true;
+  standard.rotValue = engine::Quaternion::Euler(20, 0, 0);
+  camera->_settings.push_back(standard);
+  return camera;
+}
+
+LevelManager* BuildLevelManager(engine::Scene& scene, engine::GameObject* root) {
+  engine::GameObject* lm = Child(scene, "LevelManager", root);
+  auto* level = lm->AddComponent<LevelManager>();
+  level->root = Child(scene, "LevelRoot", lm);
+  level->bgRoot = Child(scene, "Background", lm);
+  BuildBackgrounds(scene, level->bgRoot.get());
+  engine::GameObject* path = Child(scene, "SharkPath", lm);
+  engine::GameObject* shark = BuildShark(scene, lm, path);
+  level->_shark = shark;
+  level->_sharkPath = path;
+  level->_bevelMesh = BevelledCube(scene.engine());
+  return level;
+}
+
+}  // namespace
 
 MainScene BuildMainScene(engine::Engine& engine, bool start) {
   engine::Scene& scene = engine.scene();
@@ -17,19 +91,40 @@ MainScene BuildMainScene(engine::Engine& engine, bool start) {
   engine::GameObject* root = scene.CreateGameObject("MainManager");
   root->SetActive(false);  // like a scene load: everything is in place before anything starts
 
-  engine::GameObject* uiRoot = scene.CreateGameObject("UiManager", root->transform());
+  engine::GameObject* uiRoot = Child(scene, "UiManager", root);
   auto* ui = uiRoot->AddComponent<UiManager>();
-  engine::GameObject* black = scene.CreateGameObject("Black", uiRoot->transform());
-  engine::GameObject* gdprRoot = scene.CreateGameObject("GdprRoot", uiRoot->transform());
+  engine::GameObject* black = Child(scene, "Black", uiRoot);
+  engine::GameObject* gdprRoot = Child(scene, "GdprRoot", uiRoot);
   black->SetActive(false);
   gdprRoot->SetActive(false);
   ui->black = black;
   ui->gdprRoot = gdprRoot;
 
-  auto* input = scene.CreateGameObject("InputManager", root->transform())->AddComponent<InputManager>();
-  auto* sound = scene.CreateGameObject("SoundManager", root->transform())->AddComponent<Tessel::SoundManager>();
-  auto* ad = scene.CreateGameObject("AdManager", root->transform())->AddComponent<AdManager>();
-  auto* game = scene.CreateGameObject("GameManager", root->transform())->AddComponent<GameManager>();
+  auto* input = Child(scene, "InputManager", root)->AddComponent<InputManager>();
+  auto* sound = Child(scene, "SoundManager", root)->AddComponent<Tessel::SoundManager>();
+  auto* ad = Child(scene, "AdManager", root)->AddComponent<AdManager>();
+
+  engine::GameObject* gameObj = Child(scene, "GameManager", root);
+  auto* game = gameObj->AddComponent<GameManager>();
+  engine::Camera* mainCamera = nullptr;
+  auto* camera = BuildCamera(scene, gameObj, mainCamera);
+  auto* gameUi = Child(scene, "GameUiManager", gameObj)->AddComponent<GameUiManager>();
+  auto* effect = Child(scene, "EffectManager", gameObj)->AddComponent<EffectManager>();
+  auto* level = BuildLevelManager(scene, gameObj);
+  auto* levelAsset = Child(scene, "LevelAssetManager", gameObj)->AddComponent<LevelAssetManager>();
+  LoadLevelSets(*levelAsset, AssetsDir() / "levels");
+  engine::GameObject* pm = Child(scene, "PlayerManager", gameObj);
+  auto* player = pm->AddComponent<PlayerManager>();
+  player->playerRoot = Child(scene, "PlayerRoot", pm);
+  player->bulletRoot = Child(scene, "BulletRoot", pm);
+  auto* debug = Child(scene, "DebugManager", gameObj)->AddComponent<DebugManager>();
+  game->_camera = camera;
+  game->_ui = gameUi;
+  game->_effect = effect;
+  game->_level = level;
+  game->_levelAsset = levelAsset;
+  game->_player = player;
+  game->_debug = debug;
 
   auto* main = root->AddComponent<MainManager>();
   main->_game = game;
@@ -37,9 +132,10 @@ MainScene BuildMainScene(engine::Engine& engine, bool start) {
   main->_ui = ui;
   main->_sound = sound;
   main->_ad = ad;
+  main->mainCamera = mainCamera;
   main->inGameAds = engine.Get<sdk::InGameAds>();
 
-  MainScene built{root, main, game, ad, ui, input};
+  MainScene built{root, main, game, ad, ui, input, camera, level, levelAsset, player, gameUi};
   if (start) StartMainScene(built);
   return built;
 }

@@ -7,6 +7,11 @@ class GameManager;
 class AdManager;
 class UiManager;
 class InputManager;
+class CameraManager;
+class LevelManager;
+class LevelAssetManager;
+class PlayerManager;
+class GameUiManager;
 
 namespace app {
 
@@ -17,10 +22,16 @@ struct MainScene {
   AdManager* ad = nullptr;
   UiManager* ui = nullptr;
   InputManager* input = nullptr;
+  CameraManager* camera = nullptr;
+  LevelManager* level = nullptr;
+  LevelAssetManager* levelAsset = nullptr;
+  PlayerManager* player = nullptr;
+  GameUiManager* gameUi = nullptr;
 };
 
-// Creates the scene objects, wires them and, when `start`, activates the root, which starts the
-// game. Without `start` everything waits inactive for StartMainScene.
+// Creates the scene objects (the level sets from assets/levels included), wires them and, when
+// `start`, activates the root, which starts the game. Without `start` everything waits inactive
+// for StartMainScene. A bad level file raises LevelFileError before anything starts.
 MainScene BuildMainScene(engine::Engine& engine, bool start = true);
 void StartMainScene(const MainScene& scene);
 

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/device/device.h"
 #include "engine/physics/physics_world.h"
+#include "game/level/level_file.h"
 
 namespace app {
 
@@ -36,7 +37,13 @@ int RunPlay(const Options& options) {
   engine.Provide(std::make_shared<engine::PhysicsWorld>());
 
   if (!options.headless) engine::Log::Info("No window backend in this build; running headless");
-  BuildMainScene(engine);
+  try {
+    BuildMainScene(engine);
+  } catch (const LevelFileError& e) {
+    engine::Log::Error("Cannot start: {}", e.what());
+    std::cerr << "tidefire: " << e.what() << "\n";
+    return 1;
+  }
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

@@ -1,9 +1,49 @@
 #include "game/flow/game_manager.h"
 
+#include <algorithm>
+
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "game/ads/ad_manager.h"
+#include "game/analytics/firebase_manager.h"
+#include "game/camera/camera_manager.h"
+#include "game/combat/player.h"
+#include "game/combat/player_manager.h"
 #include "game/data/data.h"
+#include "game/debug/debug_manager.h"
+#include "game/dialogs/review.h"
+#include "game/effects/vibration_manager.h"
+#include "game/flow/manual_coroutine.h"
+#include "game/level/level.h"
+#include "game/level/level_asset_manager.h"
+#include "game/level/level_manager.h"
+#include "game/level/level_player.h"
+#include "game/support/sound_manager.h"
+#include "game/ui/effect_manager.h"
+#include "game/ui/game_ui_manager.h"
+#include "game/ui/reward_data.h"
 
 GameManager* GameManager::instance_ = nullptr;
+
+GameManager::GameManager() = default;
+GameManager::GameManager(const GameManager& o)
+    : ComponentBase(o), _camera(o._camera), _ui(o._ui), _effect(o._effect), _level(o._level),
+      _levelAsset(o._levelAsset), _player(o._player), _debug(o._debug) {}
+GameManager::~GameManager() = default;
+
+void GameManager::RemapRefs(engine::RefRemap& remap) {
+  remap(_camera);
+  remap(_ui);
+  remap(_effect);
+  remap(_level);
+  remap(_levelAsset);
+  remap(_player);
+  remap(_debug);
+}
+
+void GameManager::OnDestroy() {
+  if (instance_ == this) instance_ = nullptr;
+}
 
 void GameManager::Initialize(Data& data, InputManager& input, Tessel::SoundManager& sound, AdManager& ad,
                              FirebaseManager& firebase) {
@@ -13,15 +53,220 @@ void GameManager::Initialize(Data& data, InputManager& input, Tessel::SoundManag
   _sound = &sound;
   _ad = &ad;
   _firebase = &firebase;
+  _vibration = std::make_unique<VibrationManager>(&data);
+  _review = std::make_unique<Review>(this, nullptr, nullptr);
+  GameManagerUtil::Initialize(data, *_camera, *_levelAsset, *_ui, *_effect, *_level, *_player, *_debug);
 }
 
 engine::Routine GameManager::CoStartGame(Data& data) {
   engine::Log::Info("[GameManager.CoStartGame]");
   data.game = GameData();
   gameStarted_ = true;
-  while (true) co_yield nullptr;
+  GameManagerUtil::StartGame(data, *_camera, *_levelAsset, *_ui, *_level, *_player);
+  while (true) {
+    co_yield CoStartLevel(data);
+    ++levelsEnded_;
+  }
 }
 
-void GameManager::OnDestroy() {
-  if (instance_ == this) instance_ = nullptr;
+void GameManager::OnInterstitialBegin() {
+  _data->user.StartAd();
+  _firebase->StartAd(*_data);
 }
+
+engine::Routine GameManager::CoStartLevel(Data& data) {
+  engine::Time& time = engine().time();
+  UserData& user = data.user;
+
+  // Set-up, all in this step.
+  engine::Log::Info("[GameManager.CoStartLevel] Level:{}", user.level);
+  data.StartLevel(_levelAsset->GetMaxLevel());
+  time.set_timeScale(1);
+  data.game.physicsTimeScale = 1;
+  _firebase->StartLevel(data);
+  data.game.level = _level->StartLevel(data, *_levelAsset);
+  _player->StartLevel(data);
+  _camera->StartLevel(data);
+  _ui->StartLevel(data);
+  _debug->StartLevel(data);
+  _level->OnStartLevel();
+
+  co_yield _camera->CoStartLevel(data);
+
+  if (user.totalClearLevel == 10) co_yield _review->CoReview();
+
+  if (data.game.ad.interstitial && (user.testAdDouble || !user.testLevelClearAd)) {
+    data.game.process.interstitial = true;
+    engine::Routine wait = ManualCoroutine::CoWait(1);
+    while (wait.MoveNext()) co_yield nullptr;
+    co_yield _ad->CoShowInterstitial([this] { OnInterstitialBegin(); });
+    data.game.process.interstitial = false;
+  }
+
+  if (user.testPlayerSkin) GameUiManager::Show(_ui->rewardButton, _ad->RewardedReady());
+
+  // Play loop. The level state is re-read each pass: other components set its flags.
+  while (data.game.level.loop()) {
+    LevelData& level = data.game.level;
+    if (_ui->retryButton && _ui->retryButton->justClicked()) level.retry = true;
+    if (_ui->weaponButton && _ui->weaponButton->justClicked()) {
+      time.set_timeScale(0);
+      co_yield _ui->CoOpenGunList(data);
+      time.set_timeScale(1);
+    } else if (_ui->vibrationButton && _ui->vibrationButton->button() && _ui->vibrationButton->button()->justClicked()) {
+      _ui->vibrationButton->OnClick(data);
+    } else if (_ui->rewardButton && _ui->rewardButton->justClicked()) {
+      time.set_timeScale(0);
+      co_yield GameManagerUtil::CoStartSkinReward(data, *_ui, *_effect, *_ad, *_firebase);
+      time.set_timeScale(1);
+    }
+    _player->UpdateEvent(data, *_camera, *_input, *_vibration);
+    _debug->UpdateEvent(data, *_levelAsset);
+    _camera->ManualUpdate(data);
+    _ui->ManualLateUpdate();
+    co_yield nullptr;
+    data.game.level.effectEnabled = true;
+  }
+
+  LevelData& level = data.game.level;
+  auto slowMotionIfFalling = [&] {
+    if (Player* p = level.player.get(); p && p->falling()) {
+      time.set_timeScale(0.2f);
+      data.game.physicsTimeScale = 0.2f;
+    }
+  };
+
+  if (level.cleared) {
+    slowMotionIfFalling();
+    user.ClearLevel(_levelAsset->GetMaxLevel());
+    _firebase->ClearLevel(data);
+    _vibration->ClearLevel();
+    _player->ClearLevel(data);
+    co_yield _ui->CoClearLevel(data);
+
+    Level* current = data.game.level.currentLevel.get();
+    if (current) {
+      bool boss = false;
+      for (auto& e : data.game.level.enemies)
+        if (Player* enemy = e.get(); enemy && enemy->levelPlayer() && enemy->levelPlayer()->modelType == ModelType::Boss)
+          boss = true;
+      if (boss) {
+        for (GunType g : data.constant.userGunTypes)
+          if (std::find(user.gunTypes.begin(), user.gunTypes.end(), g) == user.gunTypes.end()) {
+            current->rewardType = RewardType::Guns;
+            current->gunType = g;
+            break;
+          }
+      } else {
+        current->rewardType = RewardType::None;
+      }
+      if (current->rewardType != RewardType::None)
+        co_yield GameManagerUtil::CoStartWeaponReward(data, *_ui, *_effect);
+    }
+    time.set_timeScale(1);
+    data.game.physicsTimeScale = 1;
+    if (user.testDrone0 || user.testDrone1) co_yield _player->CoNextLevel(data);
+    if (user.testLevelClearAd || user.testAdDouble) co_yield CoShowInterstitial();
+    co_return;
+  }
+
+  if (level.failed) {
+    slowMotionIfFalling();
+    user.FailLevel();
+    _firebase->FailLevel(data);
+    _player->FailLevel(data);
+    co_yield _ui->CoFaileLevel(data);
+    co_yield CoShowInterstitial();
+    co_return;
+  }
+
+  // Restart: the same level index plays again.
+  co_yield _ad->CoShowInterstitial([this] { OnInterstitialBegin(); });
+}
+
+engine::Routine GameManager::CoShowInterstitial() {
+  Data& data = *_data;
+  if (!data.game.ad.interstitial) co_return;
+  data.game.process.interstitial = true;
+  co_yield _ad->CoShowInterstitial([this] { OnInterstitialBegin(); });
+  data.game.process.interstitial = false;
+}
+
+void GameManager::KillCharacter(Player& player) {
+  Data& data = *_data;
+  LevelData& level = data.game.level;
+  if (!data.game.process.nextLevel) player.gameObject()->SetActive(false);
+  if (data.user.testSharkKill && !level.sharkEating) _level->SharkKillPlayer(data, player);
+  _sound->PlaySe("water_character");
+  if (player.isUser()) {
+    level.failed = true;
+    return;
+  }
+  _camera->KillPlayer(player);
+  bool allDown = std::all_of(level.enemies.begin(), level.enemies.end(), [](const engine::Ref<Player>& e) {
+    return !e || e->isKilled();
+  });
+  if (allDown) level.cleared = true;
+}
+
+namespace GameManagerUtil {
+
+void Initialize(Data& data, CameraManager& camera, LevelAssetManager& levelAsset, GameUiManager& ui,
+                EffectManager& effect, LevelManager& level, PlayerManager& player, DebugManager& debug) {
+  camera.Initialize();
+  levelAsset.Initialize();
+  ui.Initialize(data);
+  effect.Initialize();
+  level.Initialize();
+  player.Initialize();
+  debug.Initialize(data);
+}
+
+void StartGame(Data& data, CameraManager& camera, LevelAssetManager& levelAsset, GameUiManager& ui, LevelManager&,
+               PlayerManager& player) {
+  camera.StartGame();
+  player.StartGame();
+  ui.StartGame(data);
+  levelAsset.StartGame(data);
+}
+
+engine::Routine CoStartSkinReward(Data& data, GameUiManager& ui, EffectManager& effect, AdManager& ad,
+                                  FirebaseManager& firebase) {
+  bool wait = true;
+  bool rewardSuccess = false;
+  auto error = ad.ShowRewarded(
+      [&] {
+        GameUiManager::Show(ui.rewardButton, false);
+        data.user.StartReward();
+        firebase.StartReward(data);
+      },
+      [&](bool success) {
+        wait = false;
+        rewardSuccess = success;
+      });
+  if (error == AdManager::ErrorType::None)
+    while (wait) co_yield nullptr;
+  engine::Log::Info("{}", rewardSuccess ? "True" : "False");
+  if (!rewardSuccess) co_return;
+
+  std::vector<std::string> others;
+  for (const auto& name : data.constant.skinNames)
+    if (name != data.user.skinName) others.push_back(name);
+  const std::string& pick =
+      others[static_cast<size_t>(engine::Engine::Current().random().Range(0, static_cast<int>(others.size())))];
+  co_yield ui.CoPlayReward(data.user, RewardData::SetSkin(pick), false, effect);
+
+  if (Player* p = data.game.level.player.get()) p->SetSkin(data.user.skinName);
+  GameUiManager::Show(ui.rewardButton, true);
+  if (ui.vibrationButton) ui.vibrationButton->gameObject()->SetActive(true);
+  GameUiManager::Show(ui.weaponButton, true);
+  GameUiManager::Show(ui.retryButton, true);
+}
+
+engine::Routine CoStartWeaponReward(Data& data, GameUiManager& ui, EffectManager& effect) {
+  Level* current = data.game.level.currentLevel.get();
+  RewardData reward = RewardData::SetGun(current ? current->gunType : GunType::HandGun);
+  co_yield ui.CoPlayReward(data.user, reward, data.user.testGunReward, effect);
+}
+
+}  // namespace GameManagerUtil

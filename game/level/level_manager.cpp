@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "engine/camera_rig/path_follower.h"
 #include "engine/core/engine.h"
+#include "game/combat/player.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh.h"
 #include "game/combat/block_base.h"
@@ -17,7 +19,8 @@
 
 LevelManager::LevelManager() = default;
 LevelManager::LevelManager(const LevelManager& o)
-    : ComponentBase(o), root(o.root), bgRoot(o.bgRoot), _bevelMesh(o._bevelMesh) {}
+    : ComponentBase(o), root(o.root), bgRoot(o.bgRoot), _bevelMesh(o._bevelMesh), _shark(o._shark),
+      _sharkPath(o._sharkPath) {}
 LevelManager::~LevelManager() = default;
 
 void LevelManager::Initialize() {
@@ -80,7 +83,51 @@ LevelData LevelManager::StartLevel(Data& data, LevelAssetManager& asset) {
     for (engine::Transform* child : bgRoot->transform()->children())
       child->gameObject()->SetActive(child->gameObject()->name() == bg);
   }
+
+  // The shark swims its path beside the current level until someone falls in.
+  if (_shark) {
+    _shark->SetActive(true);
+    engine::Vector3 at = level.currentLevel ? level.currentLevel->transform()->position() : engine::Vector3{};
+    if (_sharkPath) _sharkPath->transform()->set_position(at + engine::Vector3{4.82f, -0.3f, 0.85f});
+    if (auto* follower = _shark->GetComponent<engine::PathFollower>()) follower->set_enabled(true);
+  }
   return level;
+}
+
+void LevelManager::SharkKillPlayer(Data& data, Player& player) {
+  _coShark = std::make_unique<ManualCoroutine>(CoSharkKillPlayer(data, player));
+}
+
+void LevelManager::Update() {
+  if (_coShark) _coShark->MoveNext();
+}
+
+engine::Routine LevelManager::CoSharkKillPlayer(Data& data, Player& player) {
+  data.game.level.sharkEating = true;
+  engine::GameObject* shark = _shark.get();
+  if (!shark) {
+    data.game.level.sharkEating = false;
+    co_return;
+  }
+  if (auto* follower = shark->GetComponent<engine::PathFollower>()) follower->set_enabled(false);
+  engine::Transform* t = shark->transform();
+  engine::Vector3 s = t->position();
+  engine::Vector3 h = player.rigidbody() ? player.rigidbody()->transform()->position() : player.transform()->position();
+  engine::Vector3 t0{h.x, -0.3f, h.z};
+  engine::Vector3 toVictim = t0 - s;
+  engine::Vector3 target = s + toVictim.normalized() * (toVictim.magnitude() - 2);
+  while (engine::Vector3::Distance(t->position(), target) > 2) {
+    float dt = engine().time().deltaTime();
+    engine::Vector3 dir = target - t->position();
+    dir.y = 0;
+    if (dir.sqrMagnitude() > 1e-6f)
+      t->set_rotation(engine::Quaternion::RotateTowards(t->rotation(), engine::Quaternion::LookRotation(dir), 180 * dt));
+    engine::Vector3 p = t->position() + t->forward() * (4 * dt);
+    p.y = -0.3f;
+    t->set_position(p);
+    co_yield nullptr;
+  }
+  data.game.level.sharkEating = false;
 }
 
 void LevelManager::OnStartLevel() {

@@ -28,6 +28,8 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
   engine::Ref<engine::GameObject> root;    // parent of the built level(s)
   engine::Ref<engine::GameObject> bgRoot;  // backgrounds, one shown by name
   std::shared_ptr<engine::Mesh> _bevelMesh;  // replaces plain cubes when bevelling is on
+  engine::Ref<engine::GameObject> _shark;       // the shark model; carries the path follower
+  engine::Ref<engine::GameObject> _sharkPath;   // the path object it swims along between attacks
 
   // Destroys every child of root.
   void Initialize();
@@ -35,6 +37,10 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
   LevelData StartLevel(Data& data, LevelAssetManager& asset);
   // Calls StartLevel() on every active start-of-level listener below this manager.
   void OnStartLevel();
+  // Sends the shark to a character fallen into the water, replacing any attack under way.
+  void SharkKillPlayer(Data& data, Player& player);
+  engine::Routine CoSharkKillPlayer(Data& data, Player& player);
+  void Update() override;
 
   // The background shown for a level.
   static std::string BackgroundName(const Data& data);
@@ -44,6 +50,8 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
   void RemapRefs(engine::RefRemap& remap) override {
     remap(root);
     remap(bgRoot);
+    remap(_shark);
+    remap(_sharkPath);
   }
 
  private:

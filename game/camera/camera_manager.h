@@ -1,0 +1,43 @@
+#pragma once
+// Sets up and steers the game camera: applies the named settings for the run, fills the framing
+// group at every level start, plays the intro sweep every fifth level and keeps the aiming
+// collider at the middle of the living enemies.
+#include <string>
+#include <vector>
+
+#include "engine/camera_rig/target_group.h"
+#include "engine/camera_rig/virtual_camera.h"
+#include "engine/core/component.h"
+#include "engine/core/ref_remap.h"
+#include "engine/core/routine.h"
+#include "engine/physics/colliders.h"
+#include "engine/render/camera.h"
+#include "game/camera/camera_settings.h"
+
+class Data;
+class Player;
+
+class CameraManager : public engine::ComponentBase<CameraManager> {
+ public:
+  engine::Ref<engine::Camera> _mainCamera;
+  engine::Ref<engine::VirtualCamera> _virtualCamera;
+  engine::Ref<engine::TargetGroup> _targetGroup;
+  engine::Ref<engine::Collider> _collider;
+  std::string _settingName = "Default";
+  std::vector<CameraSettings> _settings;
+
+  engine::Camera* mainCamera() const { return _mainCamera.get(); }
+  engine::Collider* collider() const { return _collider.get(); }
+
+  void Initialize() {}
+  // The entry named _settingName, or nothing.
+  const CameraSettings* GetSetting() const;
+  void StartGame();
+  void StartLevel(Data& data);
+  // The intro: at level indices 0, 5, 10, ... a sweep from a high viewpoint; otherwise nothing.
+  engine::Routine CoStartLevel(Data& data);
+  void ManualUpdate(Data& data);
+  void KillPlayer(Player& player) { (void)player; }
+
+  void RemapRefs(engine::RefRemap& remap) override;
+};
