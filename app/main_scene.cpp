@@ -79,6 +79,8 @@ LevelManager* BuildLevelManager(engine::Scene& scene, engine::GameObject* root) 
   level->_shark = shark;
   level->_sharkPath = path;
   level->_bevelMesh = BevelledCube(scene.engine());
+  level->_sharkParticle1 = BuildEffectPool(scene, lm, EffectKind::SharkSplash);
+  level->_sharkParticle2 = BuildEffectPool(scene, lm, EffectKind::SharkBite);
   return level;
 }
 
@@ -112,7 +114,7 @@ MainScene BuildMainScene(engine::Engine& engine, bool start) {
   auto* effect = Child(scene, "EffectManager", gameObj)->AddComponent<EffectManager>();
   auto* level = BuildLevelManager(scene, gameObj);
   auto* levelAsset = Child(scene, "LevelAssetManager", gameObj)->AddComponent<LevelAssetManager>();
-  LoadLevelSets(*levelAsset, AssetsDir() / "levels");
+  LoadLevelSets(*levelAsset, AssetsDir() / "levels", BuildEffectPool(scene, level->gameObject(), EffectKind::WaterSplash));
   engine::GameObject* pm = Child(scene, "PlayerManager", gameObj);
   auto* player = pm->AddComponent<PlayerManager>();
   player->playerRoot = Child(scene, "PlayerRoot", pm);

@@ -6,6 +6,8 @@
 #include "engine/render/material.h"
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
+#include "engine/render/particle_system.h"
+#include "game/effects/particle_manager.h"
 #include "game/level/fog_background.h"
 
 namespace app {
@@ -55,6 +57,54 @@ engine::GameObject* BuildShark(engine::Scene& scene, engine::GameObject* parent,
 
 std::shared_ptr<engine::Mesh> BevelledCube(engine::Engine& engine) {
   return engine::RenderWorld::Of(engine).builtinMesh(engine::PrimitiveType::BevelledCube);
+}
+
+}  // namespace app
+
+namespace app {
+
+ParticleManager* BuildEffectPool(engine::Scene& scene, engine::GameObject* parent, EffectKind kind) {
+  static const char* const kNames[] = {"WaterSplashes", "SharkSplashes", "SharkBites"};
+  engine::GameObject* poolObj = scene.CreateGameObject(kNames[static_cast<int>(kind)], parent->transform());
+  auto* pool = poolObj->AddComponent<ParticleManager>();
+  engine::GameObject* fx = scene.CreateGameObject("Effect", poolObj->transform());
+  fx->SetActive(false);
+  auto* ps = fx->AddComponent<engine::ParticleSystem>();
+  ps->shape = engine::ParticleShape::Hemisphere;
+  ps->gravityModifier = 1.0f;
+  ps->duration = 0.8f;
+  switch (kind) {
+    case EffectKind::WaterSplash:
+      ps->bursts = {{0.0f, 24}};
+      ps->minSpeed = 2.5f;
+      ps->maxSpeed = 4.5f;
+      ps->minSize = 0.12f;
+      ps->maxSize = 0.25f;
+      ps->startColorA = engine::Color(0.85f, 0.95f, 1.0f);
+      ps->startColorB = engine::Color(0.6f, 0.85f, 1.0f);
+      break;
+    case EffectKind::SharkSplash:
+      ps->bursts = {{0.0f, 40}};
+      ps->minSpeed = 3.0f;
+      ps->maxSpeed = 6.0f;
+      ps->minSize = 0.2f;
+      ps->maxSize = 0.4f;
+      ps->startColorA = engine::Color(0.9f, 0.97f, 1.0f);
+      ps->startColorB = engine::Color(0.7f, 0.9f, 1.0f);
+      break;
+    case EffectKind::SharkBite:
+      ps->bursts = {{0.0f, 30}};
+      ps->minSpeed = 1.5f;
+      ps->maxSpeed = 3.5f;
+      ps->minSize = 0.15f;
+      ps->maxSize = 0.3f;
+      ps->startColorA = engine::Color(0.85f, 0.1f, 0.1f);
+      ps->startColorB = engine::Color(0.6f, 0.05f, 0.08f);
+      break;
+  }
+  ps->set_sharedMaterial(engine::Material::Create(engine::Color::white(), engine::ShaderKind::Unlit));
+  pool->_prefab = fx;
+  return pool;
 }
 
 }  // namespace app

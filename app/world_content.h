@@ -9,6 +9,8 @@ namespace engine {
 class Mesh;
 }
 
+class ParticleManager;
+
 namespace app {
 
 // "SeaShark" (open sea) and "Fog" (sea under fog) below `bgRoot`, both at the water line y = 0.
@@ -16,5 +18,9 @@ void BuildBackgrounds(engine::Scene& scene, engine::GameObject* bgRoot);
 // The shark below `parent`, following the loop of points below `path`.
 engine::GameObject* BuildShark(engine::Scene& scene, engine::GameObject* parent, engine::GameObject* path);
 std::shared_ptr<engine::Mesh> BevelledCube(engine::Engine& engine);
+
+enum class EffectKind { WaterSplash, SharkSplash, SharkBite };
+// A pool of one effect below `parent`, its template stored inactive inside it.
+ParticleManager* BuildEffectPool(engine::Scene& scene, engine::GameObject* parent, EffectKind kind);
 
 }  // namespace app

@@ -20,7 +20,7 @@
 LevelManager::LevelManager() = default;
 LevelManager::LevelManager(const LevelManager& o)
     : ComponentBase(o), root(o.root), bgRoot(o.bgRoot), _bevelMesh(o._bevelMesh), _shark(o._shark),
-      _sharkPath(o._sharkPath) {}
+      _sharkPath(o._sharkPath), _sharkParticle1(o._sharkParticle1), _sharkParticle2(o._sharkParticle2) {}
 LevelManager::~LevelManager() = default;
 
 void LevelManager::Initialize() {
@@ -127,6 +127,8 @@ engine::Routine LevelManager::CoSharkKillPlayer(Data& data, Player& player) {
     t->set_position(p);
     co_yield nullptr;
   }
+  for (ParticleManager* pool : {_sharkParticle1.get(), _sharkParticle2.get()})
+    if (engine::GameObject* fx = pool ? pool->Get() : nullptr) fx->transform()->set_position({target.x, target.y + 0.3f, target.z});
   data.game.level.sharkEating = false;
 }
 

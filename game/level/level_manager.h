@@ -9,12 +9,14 @@
 #include "engine/core/ref_remap.h"
 #include "engine/core/routine.h"
 #include "engine/math/vector3.h"
+#include "game/effects/particle_manager.h"
 
 class Data;
 class LevelData;
 class LevelAssetManager;
 class ManualCoroutine;
 class Player;
+class ParticleManager;
 namespace engine {
 class Mesh;
 }
@@ -30,6 +32,8 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
   std::shared_ptr<engine::Mesh> _bevelMesh;  // replaces plain cubes when bevelling is on
   engine::Ref<engine::GameObject> _shark;       // the shark model; carries the path follower
   engine::Ref<engine::GameObject> _sharkPath;   // the path object it swims along between attacks
+  engine::Ref<ParticleManager> _sharkParticle1;  // the two splash effects of an attack
+  engine::Ref<ParticleManager> _sharkParticle2;
 
   // Destroys every child of root.
   void Initialize();
@@ -52,6 +56,8 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
     remap(bgRoot);
     remap(_shark);
     remap(_sharkPath);
+    remap(_sharkParticle1);
+    remap(_sharkParticle2);
   }
 
  private:

@@ -7,6 +7,7 @@
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "game/combat/blocks.h"
+#include "game/effects/water_splash_effect.h"
 #include "game/level/level.h"
 #include "game/level/level_asset_manager.h"
 #include "game/level/level_player.h"
@@ -98,15 +99,16 @@ engine::GameObject* LevelTemplateBuilder::Build(const LevelSpec& spec, int hitsP
   auto* trigger = water->AddComponent<engine::BoxCollider>();
   trigger->set_size(spec.water.size);
   trigger->set_isTrigger(true);
+  water->AddComponent<WaterSplashEffect>()->_particle = splashes_;
   return root;
 }
 
-void LoadLevelSets(LevelAssetManager& manager, const std::filesystem::path& levelsRoot) {
+void LoadLevelSets(LevelAssetManager& manager, const std::filesystem::path& levelsRoot, ParticleManager* splashes) {
   std::vector<LevelSetSpec> sets = ReadAllLevelSets(levelsRoot);  // raises before anything is built
   if (sets.empty()) throw LevelFileError(levelsRoot, "no level set found (expected <set>/set.json)");
   engine::Scene& scene = manager.engine().scene();
   manager.constants.clear();
-  LevelTemplateBuilder builder(scene);
+  LevelTemplateBuilder builder(scene, splashes);
   for (const LevelSetSpec& set : sets) {
     manager.constants.push_back({set.名前, set.ルート名, set.背景名, set.破壊被弾数});
     engine::Transform* setRoot = manager.transform();

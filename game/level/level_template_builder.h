@@ -9,6 +9,7 @@
 #include "game/level/level_file.h"
 
 class LevelAssetManager;
+class ParticleManager;
 
 #include <map>
 #include <memory>
@@ -20,7 +21,8 @@ class Material;
 
 class LevelTemplateBuilder {
  public:
-  explicit LevelTemplateBuilder(engine::Scene& scene) : scene_(scene) {}
+  // `splashes` is the pool the water of every level takes its splash effects from (may be null).
+  LevelTemplateBuilder(engine::Scene& scene, ParticleManager* splashes) : scene_(scene), splashes_(splashes) {}
   // Builds one level template (inactive) under `parent`.
   engine::GameObject* Build(const LevelSpec& level, int 破壊被弾数, engine::Transform* parent);
 
@@ -31,10 +33,12 @@ class LevelTemplateBuilder {
                           engine::Vector3 rotation, const Colour& colour);
 
   engine::Scene& scene_;
+  ParticleManager* splashes_;
   std::map<std::tuple<float, float, float, float>, std::shared_ptr<engine::Material>> materials_;
 };
 
 // Reads every set below `levelsRoot` and, only when all of them read cleanly, builds their set
 // roots and templates under `manager` and fills its set list. Raises LevelFileError otherwise,
 // with nothing built.
-void LoadLevelSets(LevelAssetManager& manager, const std::filesystem::path& levelsRoot);
+void LoadLevelSets(LevelAssetManager& manager, const std::filesystem::path& levelsRoot,
+                   ParticleManager* splashes = nullptr);

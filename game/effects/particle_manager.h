@@ -1,0 +1,19 @@
+#pragma once
+// A pool of copies of one effect. Its children are the copies (and possibly the template itself);
+// hidden copies are reused, and a new copy is made only when none is free.
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref_remap.h"
+
+class ParticleManager : public engine::ComponentBase<ParticleManager> {
+ public:
+  engine::Ref<engine::GameObject> _prefab;
+
+  // An active copy: the last hidden child (never the template), else a new one. The caller places
+  // it; an effect plays when activated. Nothing without a template.
+  engine::GameObject* Get();
+  void HideAll();
+  void DestroyAll();
+
+  void RemapRefs(engine::RefRemap& remap) override { remap(_prefab); }
+};

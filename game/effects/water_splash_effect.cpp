@@ -1,0 +1,15 @@
+#include "game/effects/water_splash_effect.h"
+
+#include "engine/physics/colliders.h"
+#include "game/data/data.h"
+#include "game/flow/game_manager.h"
+
+void WaterSplashEffect::OnTriggerEnter(engine::Collider& other) {
+  GameManager* game = GameManager::instance();
+  if (!game || !game->data() || !game->data()->game.level.effectEnabled || !_particle) return;
+  engine::GameObject* fx = _particle->Get();
+  if (!fx) return;
+  engine::Vector3 p = other.transform()->position();
+  p.y = 0.1f;
+  fx->transform()->set_position(p);
+}

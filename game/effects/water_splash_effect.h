@@ -1,0 +1,21 @@
+#pragma once
+// On the water's trigger volume: a splash wherever something falls into the water, once the level
+// is running.
+#include "engine/core/component.h"
+#include "engine/core/ref_remap.h"
+#include "engine/physics/collision.h"
+#include "game/effects/particle_manager.h"
+#include "game/level/i_start_level.h"
+
+class WaterSplashEffect : public engine::ComponentBase<WaterSplashEffect>,
+                          public engine::CollisionListener,
+                          public IStartLevel {
+ public:
+  engine::Ref<ParticleManager> _particle;
+
+  void StartLevel() override {
+    if (_particle) _particle->HideAll();
+  }
+  void OnTriggerEnter(engine::Collider& other) override;
+  void RemapRefs(engine::RefRemap& remap) override { remap(_particle); }
+};

@@ -1,0 +1,149 @@
+// Effect and object pools, water splashes, haptics, and the camera's framing math and intro.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/core/engine.h"
+#include "engine/device/haptics.h"
+#include "engine/physics/colliders.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/camera.h"
+#include "game/camera/camera_manager.h"
+#include "game/camera/camera_util.h"
+#include "game/data/data.h"
+#include "game/effects/particle_manager.h"
+#include "game/effects/prefab_manager.h"
+#include "game/effects/vibration_manager.h"
+#include "game/flow/manual_coroutine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class WorldServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("tidefire-pools-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    engine::EngineOptions o;
+    o.dataPath = dir.string();
+    eng = std::make_unique<engine::Engine>(o);
+  }
+  void TearDown() override {
+    eng.reset();
+    fs::remove_all(dir);
+  }
+  fs::path dir;
+  std::unique_ptr<engine::Engine> eng;
+};
+
+TEST_F(WorldServicesTest, EffectPoolMakesACopyOnlyWhenNoneIsHiddenAndReusesTheLastHidden) {
+  engine::Scene& s = eng->scene();
+  auto* pool = s.CreateGameObject("pool")->AddComponent<ParticleManager>();
+  engine::GameObject* tmpl = s.CreateGameObject("fx", pool->transform());
+  tmpl->SetActive(false);
+  pool->_prefab = tmpl;
+  engine::GameObject* first = pool->Get();
+  EXPECT_NE(first, tmpl);
+  EXPECT_TRUE(first->activeSelf());
+  EXPECT_FALSE(tmpl->activeSelf()) << "the template stays hidden";
+  engine::GameObject* second = pool->Get();
+  EXPECT_NE(second, first);
+  pool->HideAll();
+  EXPECT_EQ(pool->Get(), second) << "the later hidden copy in child order";
+  EXPECT_EQ(pool->transform()->childCount(), 3);
+  pool->_prefab.reset();
+  EXPECT_EQ(pool->Get(), nullptr);
+}
+
+TEST_F(WorldServicesTest, ObjectPoolHandsOutReturnsAndIgnoresDoubleRelease) {
+  engine::Scene& s = eng->scene();
+  auto* pool = s.CreateGameObject("pool")->AddComponent<PrefabManager>();
+  engine::GameObject* tmpl = s.CreateGameObject("item", pool->transform());
+  pool->_prefab = tmpl;
+  int made = 0, got = 0, released = 0;
+  pool->onInstantiate = [&](engine::GameObject&) { ++made; };
+  pool->onGet = [&](engine::GameObject&) { ++got; };
+  pool->onRelease = [&](engine::GameObject&) { ++released; };
+  engine::GameObject* a = pool->Get();
+  EXPECT_FALSE(tmpl->activeSelf()) << "first use hides a template that sits in the scene";
+  engine::GameObject* b = pool->Get();
+  pool->Release(a);
+  pool->Release(a);
+  pool->Release(nullptr);
+  EXPECT_EQ(pool->pooledCount(), 1u);
+  EXPECT_EQ(released, 1);
+  EXPECT_EQ(pool->Get(), a) << "the oldest returned copy comes back";
+  pool->ReleaseAll();
+  EXPECT_TRUE(pool->items().empty());
+  EXPECT_FALSE(b->activeSelf());
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(got, 3);
+}
+
+TEST_F(WorldServicesTest, VibrationFollowsTheUsersSetting) {
+  auto haptics = std::make_shared<engine::RecordingHaptics>();
+  eng->Provide<engine::Haptics>(haptics);
+  Data data;
+  VibrationManager vibration(&data);
+  vibration.Short();
+  vibration.ClearLevel();
+  EXPECT_EQ(haptics->played(), (std::vector<engine::HapticPattern>{engine::HapticPattern::HeavyImpact,
+                                                                   engine::HapticPattern::Success}));
+  data.user.vibration = false;
+  vibration.Short();
+  vibration.ClearLevel();
+  EXPECT_EQ(haptics->played().size(), 2u);
+  VibrationManager orphan;
+  orphan.Short();
+  EXPECT_EQ(haptics->played().size(), 2u) << "no data, no pulse";
+}
+
+TEST_F(WorldServicesTest, FocusPositionFitsBothPointsOnTheFrustumEdges) {
+  auto* cam = eng->scene().CreateGameObject("cam")->AddComponent<engine::Camera>();
+  std::vector<engine::Vector3> pts{{-1, 0, 10}, {1, 0, 10}};
+  engine::Vector3 p = CameraUtil::GetFocusPosition(*cam, pts, -1, -1, 1, 1);
+  EXPECT_NEAR(p.x, 0, 1e-5);
+  EXPECT_NEAR(p.y, 0, 1e-5);
+  EXPECT_NEAR(p.z, 9, 1e-5);
+  std::vector<engine::Vector3> one{{2, 3, 4}};
+  engine::Vector3 q = CameraUtil::GetFocusPosition(*cam, one, -1, -1, 1, 1);
+  EXPECT_NEAR(q.x, 2, 1e-5);
+  EXPECT_NEAR(q.y, 3, 1e-5);
+  EXPECT_NEAR(q.z, 4, 1e-5);
+  cam->set_fieldOfView(90);
+  cam->set_aspect(2);
+  engine::Vector2 f = CameraUtil::CalcFrustum(*cam, {0, 5, 10});
+  EXPECT_NEAR(f.y, 20, 1e-3);
+  EXPECT_NEAR(f.x, 40, 1e-3);
+}
+
+TEST_F(WorldServicesTest, IntroRunsOnlyEveryFifthLevelAndSettingsApplyWhatTheyFlag) {
+  engine::Scene& s = eng->scene();
+  auto* cm = s.CreateGameObject("cm")->AddComponent<CameraManager>();
+  auto* cam = s.CreateGameObject("cam")->AddComponent<engine::Camera>();
+  cam->set_fieldOfView(33);
+  cm->_mainCamera = cam;
+  CameraSettings other;
+  other.name = "Default";
+  other.pos = true;
+  other.posValue = {1, 2, 3};
+  cm->_settings.push_back(other);
+  cm->_settingName = "Missing";
+  cm->StartGame();
+  EXPECT_EQ(cm->_settingName, "Default");
+  EXPECT_FLOAT_EQ(cam->fieldOfView(), 33) << "fov flag off leaves the lens alone";
+  EXPECT_FLOAT_EQ(cam->transform()->position().z, 3);
+
+  Data data;
+  for (auto [level, frames] : {std::pair{0, 1}, std::pair{3, 0}, std::pair{5, 1}, std::pair{10, 1}}) {
+    data.user.level = level;
+    ManualCoroutine intro(cm->CoStartLevel(data));  // the first part runs here
+    int n = intro.depth() > 0 ? 1 : 0;              // suspended: one frame spent
+    while (intro.MoveNext()) ++n;
+    EXPECT_EQ(n, frames) << "level " << level;
+  }
+}
+
+}  // namespace
