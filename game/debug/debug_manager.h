@@ -1,14 +1,48 @@
 #pragma once
-// The development menu and its keys.
-// (Stand-in: the calls the level loop makes; the menu comes with the debug tools.)
+// The development menu and keyboard shortcuts: jump between levels, force a result, switch the
+// experiment group, hide advertising elements. Only in a development build (a debug build, or
+// --dev); elsewhere the menu stays hidden and the keys do nothing.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref_remap.h"
 
 class Data;
 class LevelAssetManager;
 
 class DebugManager : public engine::ComponentBase<DebugManager> {
  public:
-  void Initialize(Data& data) { (void)data; }
-  void StartLevel(Data& data) { (void)data; }
-  void UpdateEvent(Data& data, LevelAssetManager& levelAsset) { (void)data, (void)levelAsset; }
+  struct Entry {
+    std::string label;
+    std::function<void()> onClick;
+  };
+
+  engine::Ref<engine::GameObject> _root;  // the whole menu
+  bool developmentBuild = false;
+
+  // Builds the menu entries; in other builds hides the menu.
+  void Initialize(Data& data);
+  void StartLevel(Data& data) { Refresh(data); }
+  void Refresh(Data& data);
+  // The keyboard shortcuts R, E, W, F, D.
+  void UpdateEvent(Data& data, LevelAssetManager& levelAsset);
+  bool IsActive() const { return _root && _root->activeInHierarchy(); }
+  void SetActive(bool active) {
+    if (_root) _root->SetActive(active);
+  }
+
+  // The toggle button's label and the menu's entries, in order; the screen draws and clicks them.
+  const std::string& toggleLabel() const { return toggleLabel_; }
+  std::vector<Entry>& entries() { return entries_; }
+  // Jumps by `step` levels (the index wraps within the set), counting the jump as clears.
+  static void JumpLevel(Data& data, int step, int maxLevel);
+
+  void RemapRefs(engine::RefRemap& remap) override { remap(_root); }
+
+ private:
+  std::string toggleLabel_;
+  std::vector<Entry> entries_;
 };
