@@ -10,6 +10,7 @@
 #include "engine/device/device.h"
 #include "engine/physics/physics_world.h"
 #include "game/level/level_file.h"
+#include "sdk/analytics/desktop_analytics.h"
 
 namespace app {
 
@@ -35,6 +36,9 @@ int RunPlay(const Options& options) {
   engine::Engine engine(eo);
   engine.Provide<engine::Device>(std::make_shared<engine::DesktopDevice>());
   engine.Provide(std::make_shared<engine::PhysicsWorld>());
+  // Analytics land in DATA/analytics.sqlite; remote values come from $TIDEFIRE_REMOTE_CONFIG or
+  // DATA/remote_config.json.
+  sdk::DesktopAnalytics::Install(engine);
 
   if (!options.headless) engine::Log::Info("No window backend in this build; running headless");
   try {
