@@ -4,6 +4,7 @@
 // The owner calls Update once per frame.
 #include <cstdint>
 
+#include "engine/core/time.h"
 #include "game/support/drawing_resolution.h"
 
 namespace Tessel {
@@ -19,6 +20,8 @@ class FrameRateWatcher {
   // One frame: `unscaledDeltaTime` the real frame time, `deltaTime` the game frame time (after the
   // time scale and the frame-time clamp).
   void Update(float unscaledDeltaTime, float deltaTime);
+  // The same with the frame times of the engine clock.
+  void Update(const engine::Time& time) { Update(time.unscaledDeltaTime(), time.deltaTime()); }
 
   // Starts a measurement over the next `autoExecutionFrameTimer` frames; it is evaluated by itself
   // after the last of them.

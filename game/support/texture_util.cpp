@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+#include "game/support/fast_deflate.h"
+
+namespace {
+// PNG data are compressed by our fast compressor rather than the library's much slower one.
+unsigned char* CompressForPng(unsigned char* data, int size, int* outSize, int /*quality*/) {
+  return Tessel::FastZlibCompress(data, size, outSize);
+}
+}  // namespace
+
 // The encoder's functions are kept private to this file, so no other user of the library clashes.
+#define STBIW_ZLIB_COMPRESS CompressForPng
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>

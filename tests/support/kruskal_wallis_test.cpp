@@ -36,8 +36,11 @@ TEST(KruskalWallisTest, GammaAtHalfWholeAndFractionalArguments) {
   EXPECT_EQ(KruskalWallisTest::Gamma(1), 1);
   EXPECT_EQ(KruskalWallisTest::Gamma(3), 2);
   EXPECT_EQ(KruskalWallisTest::Gamma(5), 24);
-  // Through the integral of Γ(0.5) from 1e-6: close to √π / 2 and 3√π / 4.
-  EXPECT_NEAR(KruskalWallisTest::Gamma(1.5), std::sqrt(std::numbers::pi) / 2, 2e-3);
+  // Through the integral of Γ(0.5) from 1e-6 with a million trapezoids, which overshoots √π by
+  // about 0.003 near the singular end: close to √π / 2 and 3√π / 4, and not the exact values.
+  const double gamma15 = KruskalWallisTest::Gamma(1.5);
+  EXPECT_NEAR(gamma15, std::sqrt(std::numbers::pi) / 2, 2e-3);
+  EXPECT_NEAR(gamma15, 0.88782, 1e-5);
   EXPECT_NEAR(KruskalWallisTest::Gamma(2.5), 3 * std::sqrt(std::numbers::pi) / 4, 3e-3);
   EXPECT_TRUE(std::isnan(KruskalWallisTest::Gamma(0)));
   EXPECT_TRUE(std::isnan(KruskalWallisTest::Gamma(-1.5)));
@@ -53,7 +56,8 @@ TEST(KruskalWallisTest, ChiSquareCumMatchesClosedForms) {
 
 TEST(KruskalWallisTest, IntegrateIsTheOrderedTrapezoidSum) {
   auto f = [](double t) { return std::sin(3 * t) * std::exp(-t) + t * t; };
-  for (std::int64_t steps : {1, 7, 512, 513, 1234}) {
+  // Short integrations run on one thread, long ones (from 2^18 steps) on several.
+  for (std::int64_t steps : {1, 7, 512, 513, 1234, (1 << 18) + 12345}) {
     const double x0 = 0.3, x1 = 2.9;
     double reference = 0;
     for (std::int64_t j = 1; j <= steps; ++j) {

@@ -5,6 +5,10 @@
 
 #include <fmt/format.h>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include "engine/core/log.h"
 
 namespace Tessel {
@@ -28,6 +32,17 @@ double IntegrateGammaIntegrand(double power, double x0, double x1, std::int64_t 
 }
 
 }  // namespace
+
+unsigned KruskalWallisTest::IntegrationWorkers(std::int64_t N) {
+  if (N < (1 << 18)) return 1;
+  unsigned cpus = std::thread::hardware_concurrency();
+#ifdef __linux__
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) cpus = static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  return std::clamp(cpus, 1u, 8u);
+}
 
 std::string KruskalWallisTest::Validate() const {
   if (rankSums.size() != counts.size())

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <barrier>
 #include <cstdint>
+#include <latch>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -45,9 +47,9 @@ class KruskalWallisTest : public engine::ComponentBase<KruskalWallisTest> {
 
   // Composite trapezoid rule with N equal steps: with h = (x1 − x0) / N and
   // f_j = func(x0 + (x1 − x0) × j / N), the sum over j = 1 … N of h × (f_{j−1} + f_j) / 2, added in
-  // that order. For long integrations the f_j of each stretch are evaluated on several threads before
-  // the stretch is summed in order, which changes no bit; `func` must then be safe to call from
-  // several threads at once and must not throw.
+  // that order. For long integrations the f_j of each stretch are evaluated on several threads ahead
+  // of the running sum, which changes no bit; `func` must then be safe to call from several threads
+  // at once and must not throw.
   template <class F>
   static double Integrate(F&& func, double x0, double x1, std::int64_t N) {
     if (N <= 0) return 0;
@@ -57,60 +59,84 @@ class KruskalWallisTest : public engine::ComponentBase<KruskalWallisTest> {
     auto point = [&](std::int64_t j) { return x0 + span * static_cast<double>(j) / n; };
     double previous = func(point(0));
     double sum = 0;
-    const unsigned workers = IntegrationWorkers(N);
-    const std::int64_t chunk = workers > 1 ? kParallelChunk : kSerialChunk;  // points per worker per stretch
-    const std::int64_t stretch = chunk * workers;
-    std::vector<double> f(static_cast<size_t>(stretch));
-    // Evaluates worker w's part of the stretch that starts at point `first`.
-    auto evaluate = [&](unsigned w, std::int64_t first) {
-      const std::int64_t begin = first + chunk * w;
-      const std::int64_t end = std::min(begin + chunk, N + 1);
-      for (std::int64_t j = begin; j < end; ++j) f[static_cast<size_t>(j - first)] = func(point(j));
+    auto serial = [&] {
+      double f[kSerialChunk];
+      for (std::int64_t first = 1; first <= N; first += kSerialChunk) {
+        const int count = static_cast<int>(std::min(kSerialChunk, N + 1 - first));
+        for (int i = 0; i < count; ++i) f[i] = func(point(first + i));
+        for (int i = 0; i < count; ++i) {
+          sum += h * (previous + f[i]) / 2;
+          previous = f[i];
+        }
+      }
+      return sum;
     };
-    auto add = [&](std::int64_t first) {
-      const std::int64_t count = std::min(stretch, N + 1 - first);
+    const unsigned workers = IntegrationWorkers(N);
+    if (workers <= 1) return serial();
+
+    // Stretch r is evaluated into buffer r % 2, an equal part per thread, while this thread first
+    // sums stretch r − 1 from the other buffer; one barrier per stretch. The other threads finish
+    // their parts first and wait for this one, never this one for a sleeping thread.
+    const std::int64_t stretch = kParallelChunk * workers;
+    const std::int64_t stretches = (N + stretch - 1) / stretch;
+    std::vector<double> buffers[2] = {std::vector<double>(static_cast<size_t>(stretch)),
+                                      std::vector<double>(static_cast<size_t>(stretch))};
+    auto evaluate = [&](unsigned w, std::int64_t r) {
+      const std::int64_t first = 1 + r * stretch;
+      const std::int64_t begin = kParallelChunk * w;
+      const std::int64_t end = std::min(begin + kParallelChunk, N + 1 - first);
+      std::vector<double>& f = buffers[r % 2];
+      for (std::int64_t i = begin; i < end; ++i) f[static_cast<size_t>(i)] = func(point(first + i));
+    };
+    auto add = [&](std::int64_t r) {
+      const std::int64_t count = std::min(stretch, N + 1 - (1 + r * stretch));
+      const std::vector<double>& f = buffers[r % 2];
       for (std::int64_t i = 0; i < count; ++i) {
         const double value = f[static_cast<size_t>(i)];
         sum += h * (previous + value) / 2;
         previous = value;
       }
     };
-    if (workers <= 1) {
-      for (std::int64_t first = 1; first <= N; first += stretch) {
-        evaluate(0, first);
-        add(first);
-      }
-      return sum;
-    }
-    // Every stretch: all threads evaluate their parts, then this thread sums while the others wait.
     std::barrier sync(static_cast<std::ptrdiff_t>(workers));
-    std::vector<std::jthread> helpers;
-    helpers.reserve(workers - 1);
-    for (unsigned w = 1; w < workers; ++w)
-      helpers.emplace_back([&, w] {
-        for (std::int64_t first = 1; first <= N; first += stretch) {
-          evaluate(w, first);
-          sync.arrive_and_wait();
-          sync.arrive_and_wait();
-        }
-      });
-    for (std::int64_t first = 1; first <= N; first += stretch) {
-      evaluate(0, first);
-      sync.arrive_and_wait();
-      add(first);
-      sync.arrive_and_wait();
+    std::latch started(1);
+    bool cancelled = false;  // written before `started` opens, read after
+    {
+      std::vector<std::jthread> helpers;
+      try {
+        helpers.reserve(workers - 1);
+        for (unsigned w = 1; w < workers; ++w)
+          helpers.emplace_back([&, w] {
+            started.wait();
+            if (cancelled) return;
+            for (std::int64_t r = 0; r < stretches; ++r) {
+              evaluate(w, r);
+              sync.arrive_and_wait();
+            }
+          });
+      } catch (const std::system_error&) {
+        // No threads to be had: let the ones made go and integrate on this thread alone.
+        cancelled = true;
+        started.count_down();
+        helpers.clear();
+        return serial();
+      }
+      started.count_down();
+      for (std::int64_t r = 0; r < stretches; ++r) {
+        if (r > 0) add(r - 1);
+        evaluate(0, r);
+        sync.arrive_and_wait();
+      }
     }
+    add(stretches - 1);
     return sum;
   }
 
  private:
   static constexpr std::int64_t kSerialChunk = 512;
   static constexpr std::int64_t kParallelChunk = 1 << 15;
-  // Threads worth using for N steps: one below a quarter million, else up to the hardware's (at most 8).
-  static unsigned IntegrationWorkers(std::int64_t N) {
-    if (N < (1 << 18)) return 1;
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  }
+  // Threads worth using for N steps: one below a quarter million, else as many as this process may
+  // run on at once, at most 8.
+  static unsigned IntegrationWorkers(std::int64_t N);
 };
 
 }  // namespace Tessel
