@@ -1,14 +1,62 @@
 #pragma once
-// Game analytics: level and advertisement events.
-// (Start-up stand-in: construction and the loading routine; events come with the analytics work.)
+// Game analytics: the game's event vocabulary over the analytics wrapper.
+//
+// One operation per game moment (level started, cleared, failed; advertisement or rewarded
+// advertisement on screen), each sending a "ts_" event with the same sixteen parameters: a snapshot
+// of the player's counters and experiment groups. Events wait in the wrapper until the service is
+// ready and the user property is set, which CoLoad does once the wrapper is ready.
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/core/routine.h"
+#include "game/analytics/firebase_wrapper.h"
+#include "game/data/date_time_util.h"
+
+class Data;
+
+namespace Tessel {
+class FileWriter;
+}
 
 class FirebaseManager {
  public:
-  // Loads the analytics SDK; runs on the engine's routine runner.
+  using Param = Tessel::FirebaseWrapper::Param;
+
+  // Creates the file writer and the wrapper (default cache path) and starts the wrapper.
+  FirebaseManager();
+  ~FirebaseManager();
+  FirebaseManager(const FirebaseManager&) = delete;
+  FirebaseManager& operator=(const FirebaseManager&) = delete;
+
+  // True while the wrapper is starting or not ready.
+  bool _loading() const;
+  // Waits (one frame at a time) until the wrapper is ready, then sets the user property. Runs on
+  // the engine's routine runner; when analytics never becomes ready it waits for the whole run.
   engine::Routine CoLoad();
-  bool loaded() const { return loaded_; }
+  void SetUserProperty(Tessel::FirebaseWrapper::Pairs pairs);
+
+  // Level and advertisement moments; each logs its line and sends its event with GetParam(data).
+  void StartLevel(const Data& data);
+  void ClearLevel(const Data& data);
+  void FailLevel(const Data& data);
+  void StartAd(const Data& data);
+  void EndAd(const Data& data);
+  void StartReward(const Data& data);
+  void EndReward(const Data& data);
+  void ErrorLog(const std::string& name, const std::string& errorCode);
+  void SendNotification(const std::string& messageId);
+  void OpenNotification(const std::string& messageId);
+
+  // The sixteen parameters, in their fixed order, from the user record as it is now.
+  static std::vector<Param> GetParam(const Data& data);
+  static std::vector<Param> GetParam(const Data& data, DateTimeUtil::DateTime nowUtc);
+
+  Tessel::FirebaseWrapper& firebaseWrapper() { return *_firebaseWrapper; }
 
  private:
-  bool loaded_ = false;
+  void Send(const char* logLine, const char* eventName, const Data& data);
+
+  std::shared_ptr<Tessel::FileWriter> _fileWriter;
+  std::unique_ptr<Tessel::FirebaseWrapper> _firebaseWrapper;
 };
