@@ -2,6 +2,7 @@
 
 #include "app/assets_dir.h"
 #include "app/world_content.h"
+#include "engine/animation/animation_clip.h"
 #include "engine/camera_rig/path_follower.h"
 #include "engine/camera_rig/target_group.h"
 #include "engine/camera_rig/virtual_camera.h"
@@ -86,8 +87,21 @@ LevelManager* BuildLevelManager(engine::Scene& scene, engine::GameObject* root) 
 
 }  // namespace
 
+// Resources read from the assets folder on first use.
+void InstallResourceLoaders(engine::Engine& engine) {
+  engine::Resources& res = engine.resources();
+  res.assetsDir = AssetsDir();
+  const std::filesystem::path dir = res.assetsDir;
+  res.SetLoader<engine::AnimatorController>([dir](const std::string& path) -> std::shared_ptr<engine::AnimatorController> {
+    std::filesystem::path file = dir / (path + ".json");
+    if (!std::filesystem::exists(file)) return nullptr;
+    return engine::LoadAnimatorController(file);
+  });
+}
+
 MainScene BuildMainScene(engine::Engine& engine, bool start) {
   engine::Scene& scene = engine.scene();
+  InstallResourceLoaders(engine);
   if (!engine.Get<sdk::InGameAds>()) engine.Provide<sdk::InGameAds>(std::make_shared<sdk::DesktopInGameAds>());
 
   engine::GameObject* root = scene.CreateGameObject("MainManager");

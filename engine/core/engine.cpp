@@ -24,6 +24,7 @@ Engine::Engine(const EngineOptions& options) : previous_(g_current) {
 Engine::~Engine() {
   scene_.reset();
   services_.clear();
+  resources_ = Resources();
   if (g_current == this) g_current = previous_;
 }
 

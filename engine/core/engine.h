@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/random.h"
+#include "engine/core/resources.h"
 #include "engine/core/routine_runner.h"
 #include "engine/core/scene.h"
 #include "engine/core/storage.h"
@@ -49,6 +50,7 @@ class Engine {
   RoutineRunner& routines() { return routines_; }
   Random& random() { return random_; }
   Storage& storage() { return storage_; }
+  Resources& resources() { return resources_; }
 
   // Services provided by other modules, one per type.
   template <class T>
@@ -78,6 +80,7 @@ class Engine {
   Time time_;
   Random random_;
   Storage storage_;
+  Resources resources_;
   RoutineRunner routines_;
   std::unique_ptr<Scene> scene_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;

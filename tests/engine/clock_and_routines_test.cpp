@@ -103,3 +103,31 @@ TEST(RoutineRunner, AnErrorIsLoggedAndEndsOnlyThatRoutine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Resources, TemplatesAndAssetsByPathWithLoadersAndAbsentWhenMissing) {
+  engine::Engine engine;
+  engine::Resources& res = engine.resources();
+  engine::GameObject* bullet = engine.scene().CreateGameObject("Bullet");
+  res.RegisterTemplate("Bullet", bullet);
+  EXPECT_EQ(res.LoadTemplate("Bullet"), bullet);
+  int made = 0;
+  res.SetLoader<std::string>([&](const std::string& path) -> std::shared_ptr<std::string> {
+    if (path.rfind("Text/", 0) != 0) return nullptr;
+    ++made;
+    return std::make_shared<std::string>(path.substr(5));
+  });
+  EXPECT_EQ(*res.Load<std::string>("Text/hello"), "hello");
+  EXPECT_EQ(res.Load<std::string>("Text/hello").get(), res.Load<std::string>("Text/hello").get());
+  EXPECT_EQ(made, 1) << "made once, then shared";
+  engine::LogCapture log;
+  EXPECT_EQ(res.Load<std::string>("Other/x"), nullptr);
+  EXPECT_EQ(res.Load<int>("Text/hello"), nullptr) << "the type is part of the key";
+  EXPECT_EQ(res.LoadTemplate("Guns/None"), nullptr);
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning), 3);
+  engine.scene().DestroyImmediate(bullet);
+  EXPECT_EQ(res.LoadTemplate("Bullet"), nullptr) << "a destroyed template reads as absent";
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#include "game/combat/copy_rotation.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+
+namespace ConfigurableJointExtensions {
+
+void SetTargetRotationLocal(engine::ConfigurableJoint& joint, const engine::Quaternion& targetLocalRotation,
+                            const engine::Quaternion& startLocalRotation) {
+  if (joint.configuredInWorldSpace()) {
+    engine::Log::Error("configurable JointのworldSpaceにチェックが入っている。これは予期していない設定。 ({})",
+                       joint.gameObject() ? joint.gameObject()->name() : std::string("?"));
+    return;
+  }
+  engine::Vector3 right = joint.axis();
+  engine::Vector3 forward = engine::Vector3::Cross(joint.axis(), joint.secondaryAxis()).normalized();
+  engine::Vector3 up = engine::Vector3::Cross(forward, right).normalized();
+  engine::Quaternion r = engine::Quaternion::LookRotation(forward, up);
+  joint.set_targetRotation(engine::Quaternion::Inverse(r) *
+                           (engine::Quaternion::Inverse(targetLocalRotation) * startLocalRotation) * r);
+}
+
+}  // namespace ConfigurableJointExtensions
+
+void CopyRotation::Awake() {
+  _startQuaternionOffset = transform()->localRotation();
+  if (!_configurableJoint) _configurableJoint = GetComponent<engine::ConfigurableJoint>();
+}
+
+void CopyRotation::Update() {
+  if (!_isActive) return;
+  engine::Transform* target = _targetTransform.get();
+  engine::ConfigurableJoint* joint = _configurableJoint.get();
+  if (!target || !joint) return;
+  ConfigurableJointExtensions::SetTargetRotationLocal(*joint, target->localRotation(), _startQuaternionOffset);
+}
+
+void CopyRotation::SetTarget(const std::vector<engine::Transform*>& candidates) {
+  _configurableJoint = GetComponent<engine::ConfigurableJoint>();
+  for (engine::Transform* t : candidates)
+    if (t && t->gameObject()->name() == gameObject()->name()) _targetTransform = t;
+}

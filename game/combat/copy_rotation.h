@@ -1,0 +1,37 @@
+#pragma once
+// Ragdoll following: each driven bone's joint is steered every frame toward the local rotation of
+// the bone of the same name in the animated skeleton.
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/ref_remap.h"
+#include "engine/math/quaternion.h"
+#include "engine/physics/configurable_joint.h"
+#include "engine/physics/rigidbody.h"
+
+namespace ConfigurableJointExtensions {
+// Sets the joint's target so that its body takes `targetLocalRotation` relative to its parent,
+// given the body's local rotation `startLocalRotation` when the joint was made. A joint configured
+// in world space is reported and left unchanged.
+void SetTargetRotationLocal(engine::ConfigurableJoint& joint, const engine::Quaternion& targetLocalRotation,
+                            const engine::Quaternion& startLocalRotation);
+}  // namespace ConfigurableJointExtensions
+
+class CopyRotation : public engine::ComponentBase<CopyRotation> {
+ public:
+  bool _isActive = true;
+  engine::Ref<engine::Transform> _targetTransform;
+  engine::Ref<engine::ConfigurableJoint> _configurableJoint;
+  engine::Quaternion _startQuaternionOffset;
+
+  void Awake() override;
+  void Update() override;
+  // Takes this bone's joint and, from the candidates, the transform named like this bone (the
+  // last match wins).
+  void SetTarget(const std::vector<engine::Transform*>& candidates);
+
+  void RemapRefs(engine::RefRemap& remap) override {
+    remap(_targetTransform);
+    remap(_configurableJoint);
+  }
+};
