@@ -67,7 +67,7 @@ const PointerEventData* EventSystem::GetPointer(int pointerId) const {
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {
   const PointerEventData* d = GetPointer(pointerId);
   return d && d->pointerCurrentRaycast.isValid() &&
-         dynamic_cast<GraphicRaycaster*>(d->pointerCurrentRaycast.module) != nullptr;
+         dynamic_cast<GraphicRaycaster*>(d->pointerCurrentRaycast.module.get()) != nullptr;
 }
 
 PointerEventData& EventSystem::PointerFor(int pointerId) {
@@ -101,7 +101,7 @@ void EventSystem::Process() {
       else
         d.pointerCurrentRaycast = results_.front();
       if (!sendEvents) continue;
-      ProcessPress(d, pressed, false);
+      if (pressed) ProcessPress(d);
       if (released) {
         Release(d, d.pointerCurrentRaycast.gameObject.get(), t.phase == TouchPhase::Ended);
       } else {
@@ -121,23 +121,20 @@ void EventSystem::Process() {
   }
 }
 
-void EventSystem::ProcessPress(PointerEventData& d, bool pressed, bool released) {
+void EventSystem::ProcessPress(PointerEventData& d) {
   GameObject* current = d.pointerCurrentRaycast.gameObject.get();
-  if (pressed) {
-    d.eligibleForClick = true;
-    d.delta = {};
-    d.dragging = false;
-    d.pressPosition = d.position;
-    d.pointerPressRaycast = d.pointerCurrentRaycast;
-    if (d.pointerEnter.get() != current) HandleEnterExit(d, current);
-    GameObject* newPressed =
-        ExecuteHierarchy<IPointerDownHandler>(current, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
-    if (!newPressed) newPressed = GetEventHandler<IPointerClickHandler>(current);
-    d.pointerPress = newPressed;
-    d.rawPointerPress = current;
-    d.pointerDrag = GetEventHandler<IDragHandler>(current);
-  }
-  if (released) Release(d, current, true);
+  d.eligibleForClick = true;
+  d.delta = {};
+  d.dragging = false;
+  d.pressPosition = d.position;
+  d.pointerPressRaycast = d.pointerCurrentRaycast;
+  if (d.pointerEnter.get() != current) HandleEnterExit(d, current);
+  GameObject* newPressed =
+      ExecuteHierarchy<IPointerDownHandler>(current, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
+  if (!newPressed) newPressed = GetEventHandler<IPointerClickHandler>(current);
+  d.pointerPress = newPressed;
+  d.rawPointerPress = current;
+  d.pointerDrag = GetEventHandler<IDragHandler>(current);
 }
 
 void EventSystem::Release(PointerEventData& d, GameObject* currentOver, bool allowClick) {

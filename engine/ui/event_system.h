@@ -18,8 +18,6 @@
 // Hits are ordered by sortingOrder (higher in front), then depth (higher in front), then distance
 // (nearer in front), then the order they were reported. Handlers are interfaces a component
 // implements; only active and enabled components receive events.
-#include <climits>
-#include <cfloat>
 #include <memory>
 #include <vector>
 
@@ -37,7 +35,7 @@ class InputState;
 
 struct RaycastResult {
   Ref<GameObject> gameObject;
-  BaseRaycaster* module = nullptr;
+  Ref<BaseRaycaster> module;  // who reported the hit
   float distance = 0;
   int sortingOrder = 0;
   int depth = 0;  // drawing order within the raycaster's layer, higher = in front
@@ -169,7 +167,7 @@ class EventSystem {
 
  private:
   PointerEventData& PointerFor(int pointerId);
-  void ProcessPress(PointerEventData& d, bool pressed, bool released);
+  void ProcessPress(PointerEventData& d);
   void ProcessDrag(PointerEventData& d);
   void HandleEnterExit(PointerEventData& d, GameObject* newEnter);
   void Release(PointerEventData& d, GameObject* currentOver, bool allowClick);

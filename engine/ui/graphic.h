@@ -33,6 +33,8 @@ class Graphic : public Component {
   virtual bool HitTest(Vector2 screenPoint) const;
   // Adds this element's quads (screen pixels) to the list.
   virtual void Populate(UiDrawList& list) = 0;
+  // The texture the quads sample (nullptr = none); the UI keeps it alive while a list names it.
+  virtual std::shared_ptr<Texture2D> mainTexture() const { return nullptr; }
 
   void Awake() override;
 
@@ -56,6 +58,7 @@ class Image final : public ComponentBase<Image, Graphic> {
   void SetNativeSize();
 
   void Populate(UiDrawList& list) override;
+  std::shared_ptr<Texture2D> mainTexture() const override { return sprite_ ? sprite_->texture() : nullptr; }
 
  private:
   std::shared_ptr<Sprite> sprite_;
@@ -76,6 +79,7 @@ class RawImage final : public ComponentBase<RawImage, Graphic> {
   void SetNativeSize();
 
   void Populate(UiDrawList& list) override;
+  std::shared_ptr<Texture2D> mainTexture() const override { return texture_; }
 
  private:
   std::shared_ptr<Texture2D> texture_;

@@ -1,0 +1,45 @@
+#pragma once
+// Makes a button sink while it is pressed and bounce back when it is released or the pointer
+// leaves it. Place it on the button; `_root` is the rectangle that moves.
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/math/vector3.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+
+namespace Tessel::UI {
+
+class ButtonPressAnimation : public engine::ComponentBase<ButtonPressAnimation>,
+                             public engine::IPointerDownHandler,
+                             public engine::IPointerUpHandler,
+                             public engine::IPointerExitHandler {
+ public:
+  ButtonPressAnimation() = default;
+  ButtonPressAnimation(const ButtonPressAnimation& o)
+      : ComponentBase(o), _root(o._root), _pressY(o._pressY), _baseAnchorPosition(o._baseAnchorPosition) {}
+
+  // Authored.
+  engine::Ref<engine::RectTransform> _root;
+  float _pressY = -15;  // anchored height while pressed
+
+  const engine::Tween& tweener() const { return _tweener; }
+  engine::Vector3 baseAnchorPosition() const { return _baseAnchorPosition; }
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnPointerDown(engine::PointerEventData& e) override;
+  void OnPointerUp(engine::PointerEventData& e) override;
+  void OnPointerExit(engine::PointerEventData& e) override;
+  void RemapRefs(engine::RefRemap& remap) override;
+
+ private:
+  // Kills the running tween and starts one to anchored height `y`.
+  void TweenTo(float y, float duration, engine::Ease ease);
+  void Release();
+
+  engine::Tween _tweener;
+  engine::Vector3 _baseAnchorPosition{};
+};
+
+}  // namespace Tessel::UI
