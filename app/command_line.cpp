@@ -50,6 +50,12 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   cli.add_option("--log-level", logLevel, "Console log level: info, warning, error or off (default: info)")
       ->check(CLI::IsMember({"info", "warning", "error", "off"}));
 
+  std::string screenshot;
+  cli.add_option("--screenshot", screenshot,
+                 "Save the last drawn frame to FILE (.png or .jpg) when the run ends; with --frames N that is frame N");
+  bool dev = false;
+  cli.add_flag("--dev", dev, "Development features: the debug menu and its keys (always on in a debug build)");
+
   cli.add_subcommand("play", "Play the game (the default)");
   for (auto add : commands::kSubcommands) add(cli, result.run);
 
@@ -66,6 +72,12 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   if (frames > 0) o.frames = frames;
   o.dataDir = dataDir.empty() ? DefaultDataDir() : dataDir;
   if (seedOpt->count() > 0) o.seed = seed;
+  o.screenshot = screenshot;
+#ifdef TIDEFIRE_DEBUG_BUILD
+  o.dev = true;
+#else
+  o.dev = dev;
+#endif
   engine::Log::ParseLevel(logLevel, o.logLevel);
   return result;
 }

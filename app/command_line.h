@@ -18,6 +18,8 @@ struct Options {
   std::optional<long> frames;     // stop after this many frames
   std::string dataDir;            // private storage folder
   std::optional<std::uint32_t> seed;
+  std::string screenshot;         // save the last frame here (PNG or JPEG by extension)
+  bool dev = false;               // development build features (debug menu and keys)
   engine::LogLevel logLevel = engine::LogLevel::Info;
 };
 

@@ -1,6 +1,7 @@
 #include "app/main_scene.h"
 
 #include "app/assets_dir.h"
+#include "app/game_screen_content.h"
 #include "app/world_content.h"
 #include "engine/animation/animation_clip.h"
 #include "engine/camera_rig/path_follower.h"
@@ -125,6 +126,7 @@ MainScene BuildMainScene(engine::Engine& engine, bool start) {
   engine::Camera* mainCamera = nullptr;
   auto* camera = BuildCamera(scene, gameObj, mainCamera);
   auto* gameUi = Child(scene, "GameUiManager", gameObj)->AddComponent<GameUiManager>();
+  BuildGameScreen(scene, gameUi->gameObject(), *gameUi);
   auto* effect = Child(scene, "EffectManager", gameObj)->AddComponent<EffectManager>();
   auto* level = BuildLevelManager(scene, gameObj);
   auto* levelAsset = Child(scene, "LevelAssetManager", gameObj)->AddComponent<LevelAssetManager>();

@@ -8,7 +8,12 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/device/device.h"
+#include "engine/device/haptics.h"
 #include "engine/physics/physics_world.h"
+#include "engine/platform/app_host.h"
+#include "engine/ui/ui_system.h"
+#include "game/debug/debug_manager.h"
+#include "game/flow/game_manager.h"
 #include "game/level/level_file.h"
 #include "sdk/analytics/desktop_analytics.h"
 
@@ -40,9 +45,16 @@ int RunPlay(const Options& options) {
   // DATA/remote_config.json.
   sdk::DesktopAnalytics::Install(engine);
 
-  if (!options.headless) engine::Log::Info("No window backend in this build; running headless");
+  // The UI is installed before the host so that its draw list is built before the frame is drawn.
+  engine::UiSystem::Install(engine);
+  engine::AppHostOptions hostOptions;
+  hostOptions.headless = options.headless;
+  std::unique_ptr<engine::AppHost> host = engine::AppHost::Create(engine, hostOptions);
+  if (!engine.Get<engine::Haptics>()) engine.Provide<engine::Haptics>(std::make_shared<engine::RecordingHaptics>());
   try {
-    BuildMainScene(engine);
+    MainScene scene = BuildMainScene(engine, false);
+    if (DebugManager* debug = scene.game->_debug.get()) debug->developmentBuild = options.dev;
+    StartMainScene(scene);
   } catch (const LevelFileError& e) {
     engine::Log::Error("Cannot start: {}", e.what());
     std::cerr << "tidefire: " << e.what() << "\n";
@@ -51,14 +63,21 @@ int RunPlay(const Options& options) {
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  const float frameTime = 1.0f / 60.0f;
   long frames = 0;
-  while (!engine.quitRequested() && !g_interrupted) {
+  while (!g_interrupted) {
     if (options.frames && frames >= *options.frames) break;
-    engine.Frame(frameTime);
+    if (!host->RunFrame()) break;
     ++frames;
   }
   engine::Log::Info("Stopped after {} frames", frames);
+  if (!options.screenshot.empty()) {
+    if (host->SaveScreenshot(options.screenshot)) {
+      engine::Log::Info("Screenshot saved to {}", options.screenshot);
+    } else {
+      std::cerr << "tidefire: could not save the screenshot to " << options.screenshot << "\n";
+      return 1;
+    }
+  }
   engine::Log::SetFile({});
   return 0;
 }

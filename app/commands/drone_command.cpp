@@ -1,18 +1,82 @@
+#include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "app/commands/subcommands.h"
+#include "engine/core/log.h"
+#include "game/drone/drone_flight.h"
 
 namespace app::commands {
 
-// Placeholder until the drone subcommand is built: it says so and fails.
+namespace {
+
+struct FlyOptions {
+  std::string route = "circuit";
+  double duration = 60;
+  std::string report;
+};
+
+int Fly(const Options& options, const FlyOptions& fly) {
+  if (!options.headless)
+    engine::Log::Warning("[drone fly] No window in this build yet: flying headless on the simulated clock");
+  drone::FlightSettings settings;
+  settings.circuit = fly.route == "circuit";
+  settings.dataDir = options.dataDir;
+  settings.seeded = options.seed.has_value();
+  settings.seed = options.seed.value_or(0);
+  settings.animateRotors = !options.headless;
+  drone::droneFlight flight(settings);
+
+  const auto begin = std::chrono::steady_clock::now();
+  flight.Run(fly.duration);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+
+  const drone::flightTally& t = flight.tally(0);
+  const double speed = wall > 0 ? flight.simulatedSeconds() / wall : 0;
+  const std::string json = fmt::format(
+      "{{\n  \"route\": \"{}\",\n  \"duration_s\": {:.3f},\n  \"mean_distance_m\": {:.4f},\n"
+      "  \"max_distance_m\": {:.4f},\n  \"max_distance_after_10s_m\": {:.4f},\n  \"min_height_m\": {:.4f},\n"
+      "  \"seconds_below_1m\": {:.3f},\n  \"distance_made_m\": {:.3f},\n  \"sim_seconds_per_wall_second\": {:.1f}\n}}\n",
+      fly.route, flight.simulatedSeconds(), t.meanDistance(), t.maxDistance, t.maxDistanceAfterSettling,
+      t.minHeight, t.secondsBelow1m, t.distanceMade, speed);
+  std::cout << json;
+  if (!fly.report.empty()) {
+    const std::string tmp = fly.report + ".tmp";
+    {
+      std::ofstream out(tmp, std::ios::trunc);
+      out << json;
+      out.flush();
+      if (!out) {
+        engine::Log::Error("[drone fly] Cannot write the report {}", fly.report);
+        return 1;
+      }
+    }
+    if (std::rename(tmp.c_str(), fly.report.c_str()) != 0) {
+      engine::Log::Error("[drone fly] Cannot write the report {}", fly.report);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
 void AddDroneCommand(CLI::App& cli, SubcommandRun& run) {
-  auto* sub = cli.add_subcommand("drone", "(not available in this build)");
-  sub->allow_extras();
-  sub->parse_complete_callback([&run] {
-    run = [](const Options&) {
-      std::cerr << "tidefire: the drone subcommand is not available in this build\n";
-      return 2;
-    };
+  auto* sub = cli.add_subcommand("drone", "The drone flight sandbox");
+  sub->require_subcommand(1);
+  auto fly = std::make_shared<FlyOptions>();
+  auto* flyCmd = sub->add_subcommand("fly", "Fly a drone around the default circuit or hold a steered point");
+  flyCmd->add_option("--route", fly->route, "circuit (default) or point")
+      ->check(CLI::IsMember({"circuit", "point"}));
+  flyCmd->add_option("--duration", fly->duration, "Seconds of simulated flight (default 60)")
+      ->check(CLI::PositiveNumber);
+  flyCmd->add_option("--report", fly->report, "Also write the tracking figures as JSON to this file");
+  flyCmd->parse_complete_callback([&run, fly] {
+    run = [fly](const Options& options) { return Fly(options, *fly); };
   });
 }
 

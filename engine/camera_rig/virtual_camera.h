@@ -15,7 +15,7 @@ class VirtualCamera : public ComponentBase<VirtualCamera> {
   Ref<TargetGroup> follow;    // framed group; none: the pose stays as set
   float fieldOfView = 60;     // lens, vertical degrees
   float damping = 0.6f;       // seconds to close most of the gap; 0 = snap
-  float framingMargin = 1.1f; // > 1 leaves room around the group
+  float framingMargin = 0.85f;  // > 1 leaves room around the group; radii are generous already
 
   void LateUpdate() override;
   void OnEnable() override { snapNext_ = false; }

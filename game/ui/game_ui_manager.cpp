@@ -1,6 +1,15 @@
 #include "game/ui/game_ui_manager.h"
 
 #include "engine/core/game_object.h"
+#include "game/level/level_progress.h"
+
+void GameUiManager::StartGame(Data& data) {
+  if (LevelProgress* p = levelProgress.get()) p->StartGame(data);
+}
+
+void GameUiManager::StartLevel(Data& data) {
+  if (LevelProgress* p = levelProgress.get()) p->StartLevel(data);
+}
 
 engine::Routine GameUiManager::CoClearLevel(Data&) {
   ++clearScreens;
@@ -32,4 +41,5 @@ void GameUiManager::RemapRefs(engine::RefRemap& remap) {
   remap(weaponButton);
   remap(rewardButton);
   remap(vibrationButton);
+  remap(levelProgress);
 }

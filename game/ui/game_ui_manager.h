@@ -13,6 +13,7 @@
 class Data;
 class UserData;
 class EffectManager;
+class LevelProgress;
 
 class GameUiManager : public engine::ComponentBase<GameUiManager> {
  public:
@@ -20,10 +21,11 @@ class GameUiManager : public engine::ComponentBase<GameUiManager> {
   engine::Ref<BdButton> weaponButton;
   engine::Ref<BdButton> rewardButton;
   engine::Ref<VibrationButton> vibrationButton;
+  engine::Ref<LevelProgress> levelProgress;
 
   void Initialize(Data& data) { (void)data; }
-  void StartGame(Data& data) { (void)data; }
-  void StartLevel(Data& data) { (void)data; }
+  void StartGame(Data& data);
+  void StartLevel(Data& data);
   engine::Routine CoClearLevel(Data& data);
   engine::Routine CoFaileLevel(Data& data);
   engine::Routine CoOpenGunList(Data& data);

@@ -1,0 +1,33 @@
+#include "game/level/level_progress.h"
+
+#include "game/data/data.h"
+#include "game/level/level_progress_view.h"
+
+void LevelProgress::StartGame(Data&) {
+  if (_root) _root->SetActive(true);
+}
+
+void LevelProgress::StartLevel(Data& data) {
+  LevelProgressView v = ComputeLevelProgress(data.user.totalClearLevel, data.user.testSlimUi);
+  if (engine::Text* t = _levelText.get()) t->set_text(v.levelText);
+  auto show = [](const std::vector<engine::Ref<engine::GameObject>>& list, size_t i, bool on) {
+    if (i < list.size())
+      if (engine::GameObject* go = list[i].get()) go->SetActive(on);
+  };
+  for (size_t i = 0; i < v.steps.size(); ++i) {
+    if (i < _texts.size())
+      if (engine::Text* t = _texts[i].get()) t->set_text(v.steps[i].text);
+    show(_currents, i, v.steps[i].current);
+    show(_nexts, i, v.steps[i].next);
+    show(_completes, i, v.steps[i].complete);
+  }
+}
+
+void LevelProgress::RemapRefs(engine::RefRemap& remap) {
+  remap(_root);
+  remap(_texts);
+  remap(_currents);
+  remap(_nexts);
+  remap(_completes);
+  remap(_levelText);
+}
