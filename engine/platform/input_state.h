@@ -94,6 +94,12 @@ class InputState {
     bool down = false;  // this frame
     bool up = false;    // this frame
   };
+  struct Channel {
+    char kind;  // 'm' mouse and touch 0, 't' other touches, 'k' keys, 'x' never held back
+    int id;
+    std::string name;
+  };
+  static Channel ChannelOf(const Event& e);
   KeyState* FindKey(std::string_view name);
   const KeyState* FindKey(std::string_view name) const;
   Touch* FindTouch(int id);
@@ -103,6 +109,7 @@ class InputState {
   std::vector<Touch> touches_;
   std::vector<Event> queue_;
   std::vector<Event> pending_;
+  std::vector<Channel> blocked_;
   std::vector<KeyState> keys_;
   std::vector<int> touchedThisFrame_;  // ids that began or ended this frame
   std::array<bool, 3> mouseHeld_{};

@@ -1,6 +1,7 @@
 #include "engine/render/renderer.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/transform.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_world.h"
@@ -64,6 +65,29 @@ Mesh* MeshFilter::mesh() {
     ownsMesh_ = true;
   }
   return mesh_.get();
+}
+
+Bounds MeshRenderer::bounds() const {
+  const Transform* t = transform();
+  const auto* filter = GetComponent<MeshFilter>();
+  Bounds out;
+  out.center = t ? t->position() : Vector3::zero();
+  if (!t || !filter || !filter->sharedMesh()) return out;
+  const Bounds local = filter->sharedMesh()->bounds();
+  const Matrix4x4& m = t->localToWorldMatrix();
+  const Vector3 mn = local.min(), mx = local.max();
+  bool first = true;
+  for (int i = 0; i < 8; ++i) {
+    Vector3 corner{i & 1 ? mx.x : mn.x, i & 2 ? mx.y : mn.y, i & 4 ? mx.z : mn.z};
+    Vector3 w = m.MultiplyPoint(corner);
+    if (first) {
+      out.SetMinMax(w, w);
+      first = false;
+    } else {
+      out.Encapsulate(w);
+    }
+  }
+  return out;
 }
 
 Light::~Light() {

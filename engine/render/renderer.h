@@ -6,6 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh.h"
 
 namespace engine {
 
@@ -49,8 +50,6 @@ class Renderer : public Component {
   int sortingOrder_ = 0;
 };
 
-class Mesh;
-
 // Holds the mesh that the object's MeshRenderer draws.
 class MeshFilter final : public ComponentBase<MeshFilter> {
  public:
@@ -69,6 +68,9 @@ class MeshFilter final : public ComponentBase<MeshFilter> {
 class MeshRenderer final : public ComponentBase<MeshRenderer, Renderer> {
  public:
   RendererKind kind() const override { return RendererKind::Mesh; }
+  // The world-space box around the mesh as placed by the transform (empty at the object's position
+  // without a mesh).
+  Bounds bounds() const;
 };
 
 }  // namespace engine

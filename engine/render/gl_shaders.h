@@ -1,0 +1,161 @@
+#pragma once
+// Shader bodies of the GL backend, without their version line. They keep to the common subset of
+// GLSL 3.30 core and GLSL ES 3.00: explicit attribute and output locations, no uniform blocks,
+// precision stated in every fragment shader and on every shadow sampler.
+namespace engine::gl_shaders {
+
+inline constexpr const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+uniform mat4 uShadowViewProj;
+uniform vec4 uUvScaleOffset;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShadowPos;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorldPos = world.xyz;
+  vNormal = uNormalMatrix * aNormal;
+  vUv = aUv * uUvScaleOffset.xy + uUvScaleOffset.zw;
+  vColor = aColor;
+  vShadowPos = uShadowViewProj * world;
+  gl_Position = uViewProj * world;
+}
+)";
+
+inline constexpr const char* kLitFragment = R"(
+precision highp float;
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShadowPos;
+uniform sampler2D uMainTex;
+uniform highp sampler2DShadow uShadowMap;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform int uLit;
+uniform float uGloss;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPos;
+uniform int uShadows;
+uniform float uShadowStrength;
+uniform float uShadowBias;
+uniform float uShadowTexel;
+uniform int uFogMode;
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;
+layout(location = 0) out vec4 fragColor;
+
+float ShadowFactor(vec3 n) {
+  if (uShadows == 0) return 1.0;
+  vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float slope = 1.0 - clamp(dot(n, -uLightDir), 0.0, 1.0);
+  float depth = p.z - uShadowBias * (1.0 + 3.0 * slope);
+  float lit = 0.0;
+  if (uShadows == 1) {
+    lit = texture(uShadowMap, vec3(p.xy, depth));
+  } else {
+    for (int y = -1; y <= 1; ++y)
+      for (int x = -1; x <= 1; ++x)
+        lit += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, depth));
+    lit /= 9.0;
+  }
+  return mix(1.0, lit, uShadowStrength);
+}
+
+vec3 ApplyFog(vec3 c) {
+  if (uFogMode == 0) return c;
+  float d = length(vWorldPos - uCameraPos);
+  float f;
+  if (uFogMode == 1) f = clamp((uFogParams.y - d) / (uFogParams.y - uFogParams.x), 0.0, 1.0);
+  else if (uFogMode == 2) f = exp(-uFogParams.z * d);
+  else f = exp(-(uFogParams.z * d) * (uFogParams.z * d));
+  return mix(uFogColor, c, f);
+}
+
+void main() {
+  vec4 base = texture(uMainTex, vUv) * uColor * vColor;
+  vec3 rgb = base.rgb;
+  if (uLit == 1) {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float ndl = max(dot(n, -uLightDir), 0.0);
+    float shadow = ndl > 0.0 ? ShadowFactor(n) : 1.0;
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 v = normalize(uCameraPos - vWorldPos);
+    vec3 h = normalize(v - uLightDir);
+    float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), mix(8.0, 96.0, uGloss)) * uGloss * 0.4 : 0.0;
+    rgb = base.rgb * (ambient + uLightColor * (ndl * shadow)) + uLightColor * (spec * shadow);
+  }
+  rgb += uEmission;
+  fragColor = vec4(ApplyFog(rgb), base.a);
+}
+)";
+
+inline constexpr const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (uModel * vec4(aPosition, 1.0)); }
+)";
+
+inline constexpr const char* kDepthFragment = R"(
+precision highp float;
+void main() {}
+)";
+
+// Lines, sprites, particles and the interface: colour × texture, optional fog.
+inline constexpr const char* kFlatVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vWorldPos;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vWorldPos = aPosition;
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kFlatFragment = R"(
+precision highp float;
+in vec3 vWorldPos;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uMainTex;
+uniform vec3 uCameraPos;
+uniform int uFogMode;
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  vec4 c = texture(uMainTex, vUv) * vColor;
+  if (uFogMode != 0) {
+    float d = length(vWorldPos - uCameraPos);
+    float f;
+    if (uFogMode == 1) f = clamp((uFogParams.y - d) / (uFogParams.y - uFogParams.x), 0.0, 1.0);
+    else if (uFogMode == 2) f = exp(-uFogParams.z * d);
+    else f = exp(-(uFogParams.z * d) * (uFogParams.z * d));
+    c.rgb = mix(uFogColor, c.rgb, f);
+  }
+  fragColor = c;
+}
+)";
+
+}  // namespace engine::gl_shaders

@@ -1,0 +1,103 @@
+#pragma once
+// A small particle system for bursts: splashes, blood, muzzle flashes, bullet hits, explosions.
+//
+// It plays from the start each time its object becomes active (playOnAwake), emits its bursts
+// (and a steady rate, if any) over `duration`, and moves each particle with its start velocity and
+// gravity. Colour and size change over each particle's life (start → end, multiplied with the
+// particle's start colour and size). Particles are camera-facing quads, blended by the material's
+// render mode (alpha unless the material is additive); with no texture a soft round dot is used.
+// The particle storage is sized once (maxParticles), so playing allocates nothing.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/math/vector3.h"
+#include "engine/render/color.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+class Texture2D;
+
+struct ParticleBurst {
+  float time = 0;  // seconds after the start
+  int count = 10;
+};
+
+enum class ParticleShape { Sphere, Hemisphere, Cone };
+enum class ParticleSpace { World, Local };
+
+struct Particle {
+  Vector3 position;
+  Vector3 velocity;
+  float age;
+  float lifetime;
+  float size;
+  float rotation;  // degrees
+  Color color;
+};
+
+class ParticleSystem final : public ComponentBase<ParticleSystem, Renderer> {
+ public:
+  ParticleSystem() = default;
+  ParticleSystem(const ParticleSystem& o);
+  RendererKind kind() const override { return RendererKind::Particles; }
+
+  // ---- settings ----
+  float duration = 1.0f;
+  bool looping = false;
+  bool playOnAwake = true;
+  float minLifetime = 0.4f, maxLifetime = 0.8f;
+  float minSpeed = 2.0f, maxSpeed = 4.0f;
+  float minSize = 0.1f, maxSize = 0.2f;
+  Color startColorA = Color::white(), startColorB = Color::white();  // start colour: random between
+  float gravityModifier = 0.0f;      // times the world's gravity (9.81 m/s² down)
+  float drag = 0.0f;                 // velocity lost per second (fraction)
+  float rateOverTime = 0.0f;         // particles per second besides the bursts
+  std::vector<ParticleBurst> bursts{{0.0f, 10}};
+  ParticleShape shape = ParticleShape::Sphere;
+  float shapeRadius = 0.1f;
+  float coneAngle = 25.0f;           // degrees around the object's forward axis
+  ParticleSpace simulationSpace = ParticleSpace::World;
+  Color colorOverLifetimeStart = Color::white(), colorOverLifetimeEnd = {1, 1, 1, 0};
+  float sizeOverLifetimeStart = 1.0f, sizeOverLifetimeEnd = 1.0f;
+  bool useUnscaledTime = false;
+
+  int maxParticles() const { return maxParticles_; }
+  void set_maxParticles(int n);
+
+  // ---- control ----
+  void Play();
+  void Stop(bool clear = false);
+  void Clear() { count_ = 0; }
+  // Emits `n` particles now (as many as there is room for).
+  void Emit(int n);
+  bool isPlaying() const { return playing_; }
+  // Playing, or particles still alive.
+  bool IsAlive() const { return playing_ || count_ > 0; }
+  int particleCount() const { return count_; }
+  const Particle* particles() const { return pool_.data(); }
+  float time() const { return time_; }
+
+  // Advances the system by dt seconds (Update does this with the frame time).
+  void Simulate(float dt);
+
+  // Colour and size of a particle now, after the over-life changes.
+  Color CurrentColor(const Particle& p) const;
+  float CurrentSize(const Particle& p) const;
+
+  void OnEnable() override;
+  void Update() override;
+
+ private:
+  void EmitOne();
+  std::vector<Particle> pool_;
+  int maxParticles_ = 200;
+  int count_ = 0;
+  float time_ = 0;
+  float emitAccumulator_ = 0;
+  size_t nextBurst_ = 0;
+  bool playing_ = false;
+};
+
+}  // namespace engine
