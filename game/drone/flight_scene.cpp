@@ -67,6 +67,7 @@ GameObject* BuildCircuitTemplate(engine::Scene& scene, std::span<const Vector3> 
   // The marker template lives outside the circuit, or it would count as a marker.
   marker->transform()->SetParent(nullptr, false);
   marker->SetActive(false);
+  circuit->AddComponent<polyline>();
   auto* c = circuit->AddComponent<WaypointCircuit>();
   c->waypointCircuitSinglePoint = marker;
   int k = 0;
@@ -88,6 +89,7 @@ GameObject* BuildSinglePointTemplate(engine::Scene& scene) {
                           {0.25f, 0.25f, 0.25f}, {0.2f, 0.4f, 1, 1});
   auto* sp = point->AddComponent<singlePoint>();
   sp->viewPoint = view;
+  sp->angle = 1.5707963f;  // look along +z, where a spawned drone faces
   return point;
 }
 
@@ -141,9 +143,9 @@ GameObject* BuildDroneTemplate(engine::Scene& scene, const Airframe& a, GameObje
   rotor* rotors[4] = {};
   for (int k = 0; k < 4; ++k) {
     const Place& p = places[k];
-    GameObject* ro = Part(scene, p.name, t, p.at, modelPart::Shape::Cylinder, {0.24f, 0.24f, 0.02f}, p.colour);
+    // The rotor is drawn as its blade, a long thin box across its spin axis, so the spin shows.
+    GameObject* ro = Part(scene, p.name, t, p.at, modelPart::Shape::Box, {0.26f, 0.03f, 0.01f}, p.colour);
     ro->transform()->set_localRotation(Quaternion::AngleAxis(-90, Vector3::right()));
-    Part(scene, "Blade", ro->transform(), {}, modelPart::Shape::Box, {0.26f, 0.03f, 0.01f}, {0.9f, 0.9f, 0.9f, 1});
     rotors[k] = ro->AddComponent<rotor>();
     rotors[k]->counterclockwise = p.ccw;
   }
@@ -194,8 +196,13 @@ void dronePilot::Update() {
   const KeyStateSource* keys = engine().Get<KeyStateSource>();
   if (!keys || !keys->GetKeyDown(DroneKey::Space)) return;
   if (onCircuit_) {
-    // The point takes over where the drone is, so the hand-over is smooth.
+    // The point takes over where the drone is, looking where the drone heads, so the hand-over
+    // needs neither a turn nor a jump.
     setSinglePointPosition(transform()->position());
+    if (usedSinglePoint) {
+      const Vector3 heading = transform()->rotation() * flightToBodyFrame(Vector3::forward());
+      usedSinglePoint->angle = std::atan2(heading.z, heading.x);
+    }
     holdPoint();
   } else {
     flyCircuit();
@@ -205,7 +212,8 @@ void dronePilot::Update() {
 // ---- flightTally ----
 
 void flightTally::LateUpdate() {
-  auto* tracker = GetComponent<WaypointProgressTracker>();
+  if (!tracker_) tracker_ = GetComponent<WaypointProgressTracker>();
+  WaypointProgressTracker* tracker = tracker_.get();
   if (!tracker || !tracker->waypoint) return;
   const float dt = engine().time().deltaTime();
   seconds += dt;
@@ -222,7 +230,11 @@ void flightTally::LateUpdate() {
   if (havePrevious_) {
     float step = progress - previousProgress_;
     // A re-found progress point may wrap around the circuit; count the short way.
-    if (auto* circuit = dynamic_cast<WaypointCircuit*>(tracker->waypoint.get())) {
+    if (tracker->waypoint.get() != route_) {
+      route_ = tracker->waypoint.get();
+      circuit_ = dynamic_cast<WaypointCircuit*>(route_);
+    }
+    if (WaypointCircuit* circuit = circuit_.get()) {
       const float len = circuit->getLength();
       if (len > 0) step = step - std::round(step / len) * len;
     }

@@ -17,12 +17,16 @@ class Scene;
 
 namespace drone {
 
+class Waypoint;
+class WaypointCircuit;
+class WaypointProgressTracker;
+
 // The airframe's physical choices (see docs/drone.md for why these values).
 struct Airframe {
   float mass = 1.1f;                                 // kg
   float armLength = 0.35f;                           // centre to rotor, m
-  engine::Vector3 inertia{0.1f, 0.1f, 0.1f};         // kg m^2, body axes
-  float drag = 0.0f;
+  engine::Vector3 inertia{0.12f, 0.12f, 0.12f};      // kg m^2, body axes
+  float drag = 0.4f;                                 // linear damping, 1/s
   float angularDrag = 0.05f;
 };
 
@@ -60,6 +64,11 @@ class dronePilot : public engine::ComponentBase<dronePilot, IA> {
 class flightTally : public engine::ComponentBase<flightTally> {
  public:
   void LateUpdate() override;
+  void RemapRefs(engine::RefRemap&) override {
+    tracker_.reset();
+    route_ = nullptr;
+    circuit_.reset();
+  }
 
   double seconds = 0;
   double distanceSum = 0;
@@ -75,6 +84,9 @@ class flightTally : public engine::ComponentBase<flightTally> {
  private:
   bool havePrevious_ = false;
   float previousProgress_ = 0;
+  engine::Ref<WaypointProgressTracker> tracker_;
+  Waypoint* route_ = nullptr;
+  engine::Ref<WaypointCircuit> circuit_;
 };
 
 }  // namespace drone

@@ -49,8 +49,9 @@ void IA::Awake() {
 }
 
 void IA::OnDestroy() {
-  // The route copies belong to this drone.
-  engine::Scene& scene = engine().scene();
+  // The route copies belong to this drone. (The object's own scene: this also runs while the whole
+  // scene is being torn down.)
+  engine::Scene& scene = *gameObject()->scene();
   if (usedWaypoint) scene.Destroy(usedWaypoint->gameObject());
   if (usedSinglePoint) scene.Destroy(usedSinglePoint->gameObject());
 }

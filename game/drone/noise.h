@@ -35,6 +35,8 @@ class noiseAdder {
   // at its slot and 50 slots later, so that the window is always contiguous.
   std::array<float, 2 * maxNr> history_{};
   int head_ = 0;
+  // Sum of the window, kept as values come and go and recounted once per turn of the window.
+  double sum_ = 0;
 };
 
 class noiseAddVector3 {

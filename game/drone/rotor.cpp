@@ -4,6 +4,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/ref_remap.h"
 #include "engine/core/transform.h"
+#include "engine/math/quaternion.h"
 #include "engine/physics/rigidbody.h"
 
 namespace drone {
@@ -30,7 +31,9 @@ void rotor::FixedUpdate() {
 void rotor::Update() {
   if (!animationActivated) return;
   float turn = power * 700.0f * engine().time().deltaTime();
-  transform()->Rotate({0, 0, counterclockwise ? -turn : turn}, false);
+  engine::Transform* t = transform();
+  t->set_localRotation(t->localRotation() *
+                       engine::Quaternion::AngleAxis(counterclockwise ? -turn : turn, engine::Vector3::forward()));
 }
 
 }  // namespace drone

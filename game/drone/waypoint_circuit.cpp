@@ -9,6 +9,7 @@
 #include "engine/core/ref_remap.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "game/drone/polyline.h"
 
 namespace drone {
 
@@ -39,7 +40,22 @@ void WaypointCircuit::Awake() {
   waypointList.circuit = this;
   waypointList.items = Waypoints();
   numPoints = static_cast<int>(waypointList.items.size());
-  if (numPoints > 1) CachePositionsAndDistances();
+  if (numPoints > 1) {
+    CachePositionsAndDistances();
+    drawCircuit();
+  }
+}
+
+void WaypointCircuit::drawCircuit() {
+  polyline* line = GetComponent<polyline>();
+  if (!line || getLength() <= 0) return;
+  const float step = SampleStep();
+  int count = 0;
+  for (float s = 0; s < Length; s += step) ++count;
+  line->set_positionCount(count + 1);
+  int k = 0;
+  for (float s = 0; s < Length; s += step) line->SetPosition(k++, transform()->InverseTransformPoint(GetRoutePosition(s)));
+  line->SetPosition(k, transform()->InverseTransformPoint(points[0]));  // closes back to the first marker
 }
 
 void WaypointCircuit::RemapRefs(engine::RefRemap& remap) { remap(waypointCircuitSinglePoint); }
@@ -72,6 +88,7 @@ void WaypointCircuit::CachePositionsAndDistances() {
     }
   }
   editorVisualisationSubsteps = std::floor(distances[n]);
+  samplesLength_ = -1;  // the scan samples follow the new cache
 }
 
 float WaypointCircuit::getLength() {
@@ -89,9 +106,10 @@ Vector3 WaypointCircuit::GetRoutePosition(float dist) {
   if (distances.empty() || numPoints < 1) return transform()->position();
   if (getLength() <= 0) return points[0];
   dist = WrapDistance(dist);
-  int point = 0;
-  const int last = static_cast<int>(distances.size()) - 1;
-  while (point < last && distances[static_cast<size_t>(point)] < dist) ++point;
+  // The first cumulative distance not below dist.
+  const auto found = std::lower_bound(distances.begin(), distances.end(), dist);
+  int point = found == distances.end() ? static_cast<int>(distances.size()) - 1
+                                       : static_cast<int>(found - distances.begin());
   p1n = (point - 1 + numPoints) % numPoints;
   p2n = point % numPoints;
   p3n = (point + 1) % numPoints;
@@ -115,16 +133,25 @@ float WaypointCircuit::SampleStep() {
   return getLength() / substeps;
 }
 
+void WaypointCircuit::EnsureSamples() {
+  if (samplesLength_ == Length && samplesSubsteps_ == editorVisualisationSubsteps) return;
+  samplesLength_ = Length;
+  samplesSubsteps_ = editorVisualisationSubsteps;
+  samples_.clear();
+  const float step = SampleStep();
+  for (float s = 0; s < Length; s += step) samples_.push_back({s, GetRoutePosition(s + 1)});
+}
+
 float WaypointCircuit::getNearestPointTo(Vector3 position) {
   if (getLength() <= 0) return 0;
-  const float step = SampleStep();
+  EnsureSamples();
   float best = 0;
   float bestSqr = INFINITY;
-  for (float s = 0; s < Length; s += step) {
-    float d = (GetRoutePosition(s + 1) - position).sqrMagnitude();
+  for (const Sample& sample : samples_) {
+    float d = (sample.position - position).sqrMagnitude();
     if (d < bestSqr) {
       bestSqr = d;
-      best = s;
+      best = sample.s;
     }
   }
   return best;
@@ -134,20 +161,19 @@ void WaypointCircuit::pointsBetween(Vector3 pt1, Vector3 pt2, int nOfPoints, std
   out.clear();
   if (getLength() <= 0) return;
   if (nOfPoints < 1) nOfPoints = 1;
-  const float step = SampleStep();
+  EnsureSamples();
   float b = 0, d = 0;
   float best1 = INFINITY, best2 = INFINITY;
-  for (float s = 0; s < Length; s += step) {
-    Vector3 p = GetRoutePosition(s + 1);
-    float d1 = (p - pt1).sqrMagnitude();
-    float d2 = (p - pt2).sqrMagnitude();
+  for (const Sample& sample : samples_) {
+    float d1 = (sample.position - pt1).sqrMagnitude();
+    float d2 = (sample.position - pt2).sqrMagnitude();
     if (d1 < best1) {
       best1 = d1;
-      b = s;
+      b = sample.s;
     }
     if (d2 < best2) {
       best2 = d2;
-      d = s;
+      d = sample.s;
     }
   }
   float span = b < d ? d - b : d + Length - b;

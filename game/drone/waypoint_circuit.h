@@ -45,6 +45,8 @@ class WaypointCircuit : public engine::ComponentBase<WaypointCircuit, Waypoint> 
   float getTotalLengthOfCircuit() const { return distances.empty() ? 0.0f : distances.back(); }
   // Rebuilds the position and distance cache from the current markers.
   void CachePositionsAndDistances();
+  // Puts the circuit, sampled about 1 m apart, on the polyline of the same object (if any).
+  void drawCircuit();
   bool hasCache() const { return !distances.empty(); }
 
   // Places a copy of the marker template at `pt` as the newest marker ("Waypoint 002", ...).
@@ -70,6 +72,15 @@ class WaypointCircuit : public engine::ComponentBase<WaypointCircuit, Waypoint> 
  private:
   float SampleStep();
   float WrapDistance(float dist);
+  // The scan samples (s, position at s + 1) depend only on the cache: computed once per cache.
+  void EnsureSamples();
+  struct Sample {
+    float s;
+    engine::Vector3 position;
+  };
+  std::vector<Sample> samples_;
+  float samplesLength_ = -1;
+  float samplesSubsteps_ = -1;
 };
 
 }  // namespace drone

@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref_remap.h"
+#include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/math/quaternion.h"
 #include "game/drone/drone_movement_controller.h"
@@ -17,9 +18,23 @@ using engine::Vector3;
 
 void WaypointProgressTracker::Awake() { between_.reserve(static_cast<size_t>(kMaxLookAhead) + 4); }
 
+void WaypointProgressTracker::Start() {
+  // A target authored inside the drone would turn with it; it moves on its own in the world.
+  if (target && target->transform()->IsChildOf(transform())) {
+    target->transform()->SetParent(nullptr, true);
+    ownsTarget_ = true;
+  }
+}
+
+void WaypointProgressTracker::OnDestroy() {
+  if (ownsTarget_ && target) gameObject()->scene()->Destroy(target.get());
+}
+
 void WaypointProgressTracker::RemapRefs(engine::RefRemap& remap) {
   remap(waypoint);
   remap(target);
+  controller_.reset();
+  point_.reset();
 }
 
 void WaypointProgressTracker::setWaypoint(Waypoint* w) {
@@ -48,15 +63,16 @@ Vector3 WaypointProgressTracker::getPerpendicolarPoint(Vector3 a, Vector3 b, Vec
 void WaypointProgressTracker::Update() {
   Waypoint* w = waypoint.get();
   if (!w) return;
-  auto* c = GetComponent<droneMovementController>();
+  if (!controller_) controller_ = GetComponent<droneMovementController>();
+  droneMovementController* c = controller_.get();
   if (!w->isCircuit()) {
     const Vector3 p = w->GetRoutePosition(progressDistance);
     if (target) target->transform()->set_position(p);
     if (c) {
       c->setRoutePos(p);
       c->followTarget(true);
-      auto* sp = dynamic_cast<singlePoint*>(w);
-      c->setLookingPoint(sp ? sp->getLookingAtPoint() : p);
+      if (point_.get() != w) point_ = dynamic_cast<singlePoint*>(w);
+      c->setLookingPoint(point_ ? point_->getLookingAtPoint() : p);
     }
     return;
   }

@@ -16,6 +16,7 @@ namespace drone {
 
 class Waypoint;
 class droneMovementController;
+class singlePoint;
 
 class WaypointProgressTracker : public engine::ComponentBase<WaypointProgressTracker> {
  public:
@@ -23,6 +24,8 @@ class WaypointProgressTracker : public engine::ComponentBase<WaypointProgressTra
   static constexpr float kMaxLookAhead = 12;
 
   void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
   void Update() override;
   void RemapRefs(engine::RefRemap& remap) override;
 
@@ -49,6 +52,9 @@ class WaypointProgressTracker : public engine::ComponentBase<WaypointProgressTra
  private:
   void FollowCircuit(Waypoint& w, droneMovementController* c, float dt);
   std::vector<engine::Vector3> between_;  // scratch for the look-ahead adaptation
+  bool ownsTarget_ = false;
+  engine::Ref<droneMovementController> controller_;  // found once
+  engine::Ref<singlePoint> point_;                    // the followed route, when it is a single point
 };
 
 }  // namespace drone
