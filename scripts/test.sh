@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 ./scripts/setup-deps.sh
 preset="${PRESET:-debug}"
 jobs="$(nproc)"
+# The sanitizer build ignores leaks inside the system's GL and X libraries.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$jobs"
 run=(ctest --preset "$preset" -j "$jobs" "$@")

@@ -22,6 +22,7 @@ Engine::Engine(const EngineOptions& options) : previous_(g_current) {
 }
 
 Engine::~Engine() {
+  scene_->Clear();  // components may still reach the scene and services while they go
   scene_.reset();
   services_.clear();
   resources_ = Resources();

@@ -13,13 +13,18 @@ Scene::Scene(Engine& engine) : engine_(engine) {
   pendingStart_.reserve(256);
 }
 
-Scene::~Scene() {
+Scene::~Scene() { Clear(); }
+
+void Scene::Clear() {
   tearingDown_ = true;
   while (!objects_.empty()) {
     GameObject* root = objects_.back()->transform()->root()->gameObject();
     root->destroying_ = true;
     DestroyTreeNow(root);
   }
+  pendingDestroyObjects_.clear();
+  pendingDestroyComponents_.clear();
+  tearingDown_ = false;
 }
 
 GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {

@@ -51,6 +51,8 @@ class Scene {
     return nullptr;
   }
   std::vector<GameObject*> rootObjects() const;
+  // Destroys every object now (OnDisable and OnDestroy run while the engine is still whole).
+  void Clear();
   size_t objectCount() const;
 
   // Frame phases, called by Engine in this order.

@@ -165,3 +165,20 @@ TEST_F(ObjectModelTest, SetParentKeepsWorldPoseAndFindsByTagAndPath) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EngineTeardown, ComponentsReachTheSceneWhileTheEngineGoes) {
+  struct ReachesScene : engine::ComponentBase<ReachesScene> {
+    bool* sawScene = nullptr;
+    void OnDestroy() override { *sawScene = engine().scene().objectCount() > 0; }
+  };
+  bool saw = false;
+  {
+    engine::Engine e;
+    e.scene().CreateGameObject("a")->AddComponent<ReachesScene>()->sawScene = &saw;
+  }
+  EXPECT_TRUE(saw);
+}
+
+}  // namespace
