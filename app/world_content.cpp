@@ -28,9 +28,11 @@ engine::GameObject* Shape(engine::Scene& scene, engine::PrimitiveType type, cons
 
 void BuildBackgrounds(engine::Scene& scene, engine::GameObject* bgRoot) {
   engine::GameObject* sea = scene.CreateGameObject("SeaShark", bgRoot->transform());
-  Shape(scene, engine::PrimitiveType::Plane, "Sea", sea, {0, 0, 0}, {30, 1, 30}, engine::Color(0.12f, 0.56f, 0.85f));
+  Shape(scene, engine::PrimitiveType::Plane, "Sea", sea, {0, 0, 0}, {30, 1, 30}, engine::Color(0.12f, 0.56f, 0.85f))
+      ->GetComponent<engine::MeshRenderer>()->set_castShadows(false);
   engine::GameObject* fog = scene.CreateGameObject("Fog", bgRoot->transform());
-  Shape(scene, engine::PrimitiveType::Plane, "Sea", fog, {0, 0, 0}, {30, 1, 30}, engine::Color(0.35f, 0.55f, 0.66f));
+  Shape(scene, engine::PrimitiveType::Plane, "Sea", fog, {0, 0, 0}, {30, 1, 30}, engine::Color(0.35f, 0.55f, 0.66f))
+      ->GetComponent<engine::MeshRenderer>()->set_castShadows(false);
   fog->AddComponent<FogBackground>();
   fog->SetActive(false);
 }

@@ -7,6 +7,9 @@
 #include <fmt/format.h>
 
 #include "app/commands/subcommands.h"
+#include "app/drone_view.h"
+#include "engine/core/engine.h"
+#include "engine/platform/app_host.h"
 #include "engine/core/log.h"
 #include "game/drone/drone_flight.h"
 
@@ -21,8 +24,6 @@ struct FlyOptions {
 };
 
 int Fly(const Options& options, const FlyOptions& fly) {
-  if (!options.headless)
-    engine::Log::Warning("[drone fly] No window in this build yet: flying headless on the simulated clock");
   drone::FlightSettings settings;
   settings.circuit = fly.route == "circuit";
   settings.dataDir = options.dataDir;
@@ -32,16 +33,35 @@ int Fly(const Options& options, const FlyOptions& fly) {
   drone::droneFlight flight(settings);
 
   const auto begin = std::chrono::steady_clock::now();
-  flight.Run(fly.duration);
+  if (options.headless) {
+    flight.Run(fly.duration);
+  } else {
+    // In a window the flight runs in real time until it is closed or the duration has passed.
+    engine::AppHostOptions hostOptions;
+    hostOptions.title = "Tidefire - drone flight";
+    auto host = engine::AppHost::Create(flight.engine(), hostOptions);
+    AttachDroneView(flight.engine(), flight.keys());
+    long frames = 0;
+    while (flight.engine().time().timeAsDouble() < fly.duration) {
+      if (options.frames && frames >= *options.frames) break;
+      if (!host->RunFrame()) break;
+      ++frames;
+    }
+    if (!options.screenshot.empty() && !host->SaveScreenshot(options.screenshot)) {
+      std::cerr << "tidefire: could not save the screenshot to " << options.screenshot << "\n";
+      return 1;
+    }
+  }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 
   const drone::flightTally& t = flight.tally(0);
-  const double speed = wall > 0 ? flight.simulatedSeconds() / wall : 0;
+  const double simulated = options.headless ? flight.simulatedSeconds() : flight.engine().time().timeAsDouble();
+  const double speed = wall > 0 ? simulated / wall : 0;
   const std::string json = fmt::format(
       "{{\n  \"route\": \"{}\",\n  \"duration_s\": {:.3f},\n  \"mean_distance_m\": {:.4f},\n"
       "  \"max_distance_m\": {:.4f},\n  \"max_distance_after_10s_m\": {:.4f},\n  \"min_height_m\": {:.4f},\n"
       "  \"seconds_below_1m\": {:.3f},\n  \"distance_made_m\": {:.3f},\n  \"sim_seconds_per_wall_second\": {:.1f}\n}}\n",
-      fly.route, flight.simulatedSeconds(), t.meanDistance(), t.maxDistance, t.maxDistanceAfterSettling,
+      fly.route, simulated, t.meanDistance(), t.maxDistance, t.maxDistanceAfterSettling,
       t.minHeight, t.secondsBelow1m, t.distanceMade, speed);
   std::cout << json;
   if (!fly.report.empty()) {

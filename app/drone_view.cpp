@@ -1,0 +1,113 @@
+#include "app/drone_view.h"
+
+#include <utility>
+
+#include "engine/platform/input_state.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/material.h"
+#include "engine/render/render_world.h"
+#include "engine/render/renderer.h"
+#include "game/drone/key_state.h"
+#include "game/drone/model_part.h"
+#include "game/drone/polyline.h"
+
+namespace app {
+
+namespace {
+
+// Copies a sandbox polyline into a line renderer each frame.
+class PolylineView : public engine::ComponentBase<PolylineView> {
+ public:
+  engine::Ref<drone::polyline> source;
+  void LateUpdate() override {
+    auto* line = GetComponent<engine::LineRenderer>();
+    drone::polyline* p = source.get();
+    if (!line || !p) return;
+    line->set_positionCount(p->positionCount());
+    for (int i = 0; i < p->positionCount(); ++i) line->SetPosition(i, p->GetPosition(i));
+  }
+};
+
+void AddMesh(engine::Scene& scene, drone::modelPart& part) {
+  engine::PrimitiveType type = engine::PrimitiveType::Cube;
+  engine::Vector3 scale = part.size;
+  engine::Vector3 turn{};
+  switch (part.shape) {
+    case drone::modelPart::Shape::Box: break;
+    case drone::modelPart::Shape::Sphere:
+      type = engine::PrimitiveType::Sphere;
+      scale = {part.size.x, part.size.x, part.size.x};
+      break;
+    case drone::modelPart::Shape::Cylinder:
+      // The built-in cylinder stands along y; the part's height runs along z.
+      type = engine::PrimitiveType::Cylinder;
+      scale = {part.size.x, part.size.z, part.size.y};
+      turn = {90, 0, 0};
+      break;
+  }
+  engine::GameObject* view = engine::CreatePrimitive(scene, type, "View");
+  view->transform()->SetParent(part.transform(), false);
+  view->transform()->set_localEulerAngles(turn);
+  view->transform()->set_localScale(scale);
+  const engine::Vector4 c = part.colour;
+  view->GetComponent<engine::MeshRenderer>()->set_sharedMaterial(engine::Material::Create(engine::Color(c.x, c.y, c.z, c.w)));
+}
+
+const std::pair<const char*, drone::DroneKey> kKeys[] = {
+    {"up", drone::DroneKey::UpArrow}, {"down", drone::DroneKey::DownArrow}, {"left", drone::DroneKey::LeftArrow},
+    {"right", drone::DroneKey::RightArrow}, {"w", drone::DroneKey::W}, {"s", drone::DroneKey::S},
+    {"a", drone::DroneKey::A}, {"d", drone::DroneKey::D}, {"c", drone::DroneKey::C},
+    {"space", drone::DroneKey::Space}};
+
+}  // namespace
+
+void AttachDroneView(engine::Engine& engine, drone::HeldKeys& keys) {
+  engine::Scene& scene = engine.scene();
+  std::vector<drone::modelPart*> parts;
+  std::vector<drone::polyline*> lines;
+  for (engine::GameObject* root : scene.rootObjects()) {
+    root->GetComponentsInChildren<drone::modelPart>(parts, true);
+    root->GetComponentsInChildren<drone::polyline>(lines, true);
+  }
+  for (drone::modelPart* part : parts) AddMesh(scene, *part);
+  for (drone::polyline* p : lines) {
+    auto* line = p->gameObject()->AddComponent<engine::LineRenderer>();
+    line->set_widthMultiplier(0.08f);
+    line->set_startColor(engine::Color(1, 0.85f, 0.2f));
+    line->set_endColor(engine::Color(1, 0.4f, 0.2f));
+    line->set_sharedMaterial(engine::Material::Create(engine::Color::white(), engine::ShaderKind::Unlit));
+    p->gameObject()->AddComponent<PolylineView>()->source = p;
+  }
+
+  if (engine::GameObject* cam = scene.Find("Camera")) {
+    cam->set_tag("MainCamera");
+    auto* lens = cam->AddComponent<engine::Camera>();
+    lens->set_fieldOfView(38);
+    lens->set_farClipPlane(160);  // keeps the shadow map tight around the flying area
+    lens->set_backgroundColor(engine::Color(0.62f, 0.80f, 0.95f));
+  }
+  engine::GameObject* sun = scene.CreateGameObject("Sun");
+  sun->transform()->set_eulerAngles({55, -40, 0});
+  auto* light = sun->AddComponent<engine::Light>();
+  light->set_shadows(engine::LightShadows::Soft);
+  engine::GameObject* ground = engine::CreatePrimitive(scene, engine::PrimitiveType::Plane, "Ground");
+  ground->transform()->set_localScale({20, 1, 20});
+  auto* groundRenderer = ground->GetComponent<engine::MeshRenderer>();
+  groundRenderer->set_sharedMaterial(engine::Material::Create(engine::Color(0.45f, 0.68f, 0.38f)));
+  groundRenderer->set_castShadows(false);  // a flat floor only receives
+
+  // The real keyboard drives the sandbox's keys, read after the frame's events arrive.
+  engine::InputState& input = engine::InputState::Install(engine);
+  engine.AddHook(engine::FramePhase::Events, [&input, &keys] {
+    for (const auto& [name, key] : kKeys) {
+      if (input.GetKey(name))
+        keys.Press(key);
+      else
+        keys.Release(key);
+    }
+  });
+}
+
+}  // namespace app
