@@ -119,6 +119,7 @@ MainScene BuildMainScene(engine::Engine& engine, bool start) {
 
   auto* input = Child(scene, "InputManager", root)->AddComponent<InputManager>();
   auto* sound = Child(scene, "SoundManager", root)->AddComponent<Tessel::SoundManager>();
+  sound->assetRootPath = "Sounds";  // the effects the build synthesises into assets/Sounds
   auto* ad = Child(scene, "AdManager", root)->AddComponent<AdManager>();
 
   engine::GameObject* gameObj = Child(scene, "GameManager", root);

@@ -229,6 +229,23 @@ TEST_F(TweenTest, SequenceRestartLoopRewindsMembers) {
   EXPECT_FALSE(seq.IsActive());
 }
 
+TEST_F(TweenTest, YoyoSequencePlaysItsMembersBackwardsWithoutRefiringCallbacks) {
+  int calls = 0, completes = 0;
+  engine::Sequence seq = Tweens::NewSequence();
+  seq.Append(Tweens::MoveX(t_, 2, 0.25f).SetEase(Ease::Linear).OnComplete([&] { ++completes; }));
+  seq.AppendCallback([&] { ++calls; });
+  seq.Append(Tweens::MoveX(t_, 4, 0.25f).SetEase(Ease::Linear));
+  seq.SetLoops(2, LoopType::Yoyo);
+  const float expected[] = {1, 2, 3, 4, 3, 2, 1, 0};
+  for (int f = 0; f < 8; ++f) {
+    Frames(1);
+    EXPECT_NEAR(X(), expected[f], 1e-5f) << "frame " << f;
+  }
+  EXPECT_FALSE(seq.IsActive());
+  EXPECT_EQ(completes, 1);
+  EXPECT_EQ(calls, 2);  // once each way over its point
+}
+
 TEST_F(TweenTest, KillingASequenceStopsItsMembersAndInsertPlacesAtATime) {
   engine::Sequence seq = Tweens::NewSequence();
   seq.Insert(0.25f, Tweens::MoveX(t_, 4, 0.5f).SetEase(Ease::Linear));
