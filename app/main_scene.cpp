@@ -1,6 +1,7 @@
 #include "app/main_scene.h"
 
 #include "app/assets_dir.h"
+#include "app/debug_menu_view.h"
 #include "app/game_screen_content.h"
 #include "app/world_content.h"
 #include "engine/animation/animation_clip.h"
@@ -137,6 +138,7 @@ MainScene BuildMainScene(engine::Engine& engine, bool start) {
   player->playerRoot = Child(scene, "PlayerRoot", pm);
   player->bulletRoot = Child(scene, "BulletRoot", pm);
   auto* debug = Child(scene, "DebugManager", gameObj)->AddComponent<DebugManager>();
+  BuildDebugMenuView(scene, *debug);
   game->_camera = camera;
   game->_ui = gameUi;
   game->_effect = effect;
