@@ -1,0 +1,212 @@
+// The endless level loop on the whole main scene: placement of interstitials by group, the weapon
+// list and reward routines, retry, boss rewards, the review at ten clears, and deaths in the water.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "app/main_scene.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/physics/physics_world.h"
+#include "engine/platform/input_state.h"
+#include "game/combat/player.h"
+#include "game/data/data.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/main_manager.h"
+#include "game/input/bd_button.h"
+#include "game/level/level.h"
+#include "game/ui/game_ui_manager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LevelLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("tidefire-loop-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+  }
+  void TearDown() override {
+    eng.reset();
+    fs::remove_all(dir);
+  }
+  void Launch(const std::string& record) {
+    fs::create_directories((dir / UserData::kPath).parent_path());
+    std::ofstream(dir / UserData::kPath) << record;
+    engine::EngineOptions o;
+    o.dataPath = dir.string();
+    o.seeded = true;
+    o.seed = 11;
+    eng = std::make_unique<engine::Engine>(o);
+    eng->Provide(std::make_shared<engine::PhysicsWorld>());
+    engine::InputState::Install(*eng);
+    scene = app::BuildMainScene(*eng);
+    data = scene.main->data();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) eng->Frame(1.0f / 60);
+  }
+  // Runs frames until `done` holds; false after `limit` frames.
+  bool RunUntil(const std::function<bool()>& done, int limit = 2000) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      eng->Frame(1.0f / 60);
+    }
+    return done();
+  }
+  int LevelsEnded() const { return scene.game->levelsEnded(); }
+  // Plays until the current level has run its loop for a while (intro and any start interstitial over).
+  void ReachPlay() {
+    ASSERT_TRUE(RunUntil([&] { return data->game.level.effectEnabled && !data->game.process.interstitial; }));
+  }
+  void ClearByKillingEnemies() {
+    for (auto& e : data->game.level.enemies)
+      if (Player* p = e.get()) p->OnKilled();
+  }
+
+  fs::path dir;
+  std::unique_ptr<engine::Engine> eng;
+  app::MainScene scene;
+  Data* data = nullptr;
+};
+
+struct Placement {
+  const char* group;
+  bool atStart, afterClear, afterFail;
+};
+
+TEST_F(LevelLoopTest, InterstitialPlacementFollowsTheGroup) {
+  const Placement table[] = {
+      {"Ketch83Default", true, false, true},
+      {"Ketch83Default_LevelClearAd", false, true, true},
+      {"Ketch83Default_AdDouble", true, true, true},
+  };
+  for (const Placement& p : table) {
+    Launch(std::string(R"({"canSkipGdprCheck":true,"level":2,"test0":")") + p.group + "\"}");
+    // The first level starts before the advertisement SDK has loaded anything: retry once the
+    // interstitial is loaded, so that the next start can show one.
+    ReachPlay();
+    Frames(300);
+    auto click = std::make_unique<engine::PointerEventData>();
+    scene.gameUi->retryButton->OnPointerClick(*click);
+    ASSERT_TRUE(RunUntil([&] { return LevelsEnded() == 1; })) << p.group;
+    // A level-start interstitial holds the level for a second with the interstitial flag up.
+    bool startAdWanted = false;
+    ASSERT_TRUE(RunUntil([&] {
+      startAdWanted = startAdWanted || data->game.process.interstitial;
+      return data->game.level.effectEnabled && !data->game.process.interstitial;
+    }));
+    EXPECT_EQ(startAdWanted, p.atStart) << p.group << " at the level start";
+    Frames(300);
+    int afterStart = data->user.totalStartAd;
+
+    ClearByKillingEnemies();
+    ASSERT_TRUE(RunUntil([&] { return LevelsEnded() == 2; })) << p.group;
+    int afterClear = data->user.totalStartAd;
+    EXPECT_EQ(afterClear - afterStart, p.afterClear ? 1 : 0) << p.group << " after a clear";
+
+    ReachPlay();
+    Frames(300);
+    int beforeFail = data->user.totalStartAd;
+    if (Player* me = data->game.level.player.get()) me->OnKilled();
+    ASSERT_TRUE(RunUntil([&] { return LevelsEnded() == 3; })) << p.group;
+    EXPECT_EQ(data->user.totalStartAd - beforeFail, p.afterFail ? 1 : 0) << p.group << " after a failure";
+    EXPECT_EQ(data->user.totalFailLevel, 1);
+  }
+}
+
+TEST_F(LevelLoopTest, ClearingAdvancesFailingKeepsAndRetryReplaysTheLevel) {
+  Launch(R"({"canSkipGdprCheck":true,"level":3,"test0":"Ketch83Default_LevelClearAd"})");
+  ReachPlay();
+  EXPECT_EQ(data->user.totalStartLevel, 1);
+  auto click = std::make_unique<engine::PointerEventData>();
+  scene.gameUi->retryButton->OnPointerClick(*click);
+  ASSERT_TRUE(RunUntil([&] { return LevelsEnded() == 1; }));
+  ReachPlay();
+  EXPECT_EQ(data->user.level, 3) << "a retry plays the same index";
+  EXPECT_EQ(data->user.totalStartLevel, 2);
+
+  if (Player* me = data->game.level.player.get()) me->OnKilled();
+  ASSERT_TRUE(RunUntil([&] { return LevelsEnded() == 2; }));
+  EXPECT_EQ(data->user.level, 3) << "a failure keeps the index";
+
+  ReachPlay();
+  ClearByKillingEnemies();
+  ASSERT_TRUE(RunUntil([&] { return LevelsEnded() == 3; }));
+  EXPECT_EQ(data->user.level, 4);
+  EXPECT_EQ(data->user.totalClearLevel, 1);
+}
+
+TEST_F(LevelLoopTest, WeaponListStopsTheClockWhileItIsOpen) {
+  Launch(R"({"canSkipGdprCheck":true,"level":1,"test0":"Ketch83Default_LevelClearAd"})");
+  ReachPlay();
+  auto click = std::make_unique<engine::PointerEventData>();
+  scene.gameUi->weaponButton->OnPointerClick(*click);
+  int lists = scene.gameUi->gunLists;
+  Frames(1);
+  EXPECT_EQ(scene.gameUi->gunLists, lists + 1);
+  EXPECT_EQ(eng->time().timeScale(), 0) << "game time frozen while the list is open";
+  Frames(1);
+  EXPECT_EQ(eng->time().timeScale(), 1) << "restored when it closes";
+}
+
+TEST_F(LevelLoopTest, BossRewardsTheNextGunNotOwned) {
+  struct Case {
+    const char* guns;
+    GunType expected;
+  };
+  for (Case c : {Case{"[0]", GunType::MachineGun}, Case{"[0,1]", GunType::ShotGun}}) {
+    // Level index 4 of the sorted set is a boss level in every block of five.
+    Launch(std::string(R"({"canSkipGdprCheck":true,"level":4,"test0":"Ketch83Sort","gunTypes":)") + c.guns + "}");
+    ReachPlay();
+    Level* current = data->game.level.currentLevel.get();
+    ASSERT_NE(current, nullptr);
+    ClearByKillingEnemies();
+    ASSERT_TRUE(RunUntil([&] { return scene.gameUi->rewardScreens > 0; }));
+    EXPECT_EQ(scene.gameUi->lastReward.rewardType, RewardType::Guns);
+    EXPECT_EQ(scene.gameUi->lastReward.gunType, c.expected) << c.guns;
+  }
+}
+
+TEST_F(LevelLoopTest, NonBossLevelEndsWithoutReward) {
+  Launch(R"({"canSkipGdprCheck":true,"level":0,"test0":"Ketch83Sort"})");
+  ReachPlay();
+  Level* current = data->game.level.currentLevel.get();
+  ASSERT_NE(current, nullptr);
+  current->rewardType = RewardType::Skin;
+  ClearByKillingEnemies();
+  ASSERT_TRUE(RunUntil([&] { return LevelsEnded() == 1; }));
+  EXPECT_EQ(scene.gameUi->rewardScreens, 0);
+}
+
+TEST_F(LevelLoopTest, ReviewIsAskedAtExactlyTenClears) {
+  engine::LogCapture log;
+  Launch(R"({"canSkipGdprCheck":true,"level":2,"totalClearLevel":10,"test0":"Ketch83Default_LevelClearAd"})");
+  ReachPlay();
+  EXPECT_TRUE(log.Contains("[ReviewManager.CoReview]")) << "the review routine ran at this level start";
+  eng.reset();
+  engine::LogCapture later;
+  Launch(R"({"canSkipGdprCheck":true,"level":2,"totalClearLevel":11,"test0":"Ketch83Default_LevelClearAd"})");
+  ReachPlay();
+  EXPECT_FALSE(later.Contains("[ReviewManager.CoReview]")) << "eleven clears: no review";
+}
+
+TEST_F(LevelLoopTest, KillingThePlayerFailsAndTheLastEnemyClears) {
+  Launch(R"({"canSkipGdprCheck":true,"level":2,"test0":"Ketch83Default_LevelClearAd"})");
+  ReachPlay();
+  auto& enemies = data->game.level.enemies;
+  ASSERT_GE(enemies.size(), 2u);
+  enemies[0]->OnKilled();
+  EXPECT_FALSE(data->game.level.cleared) << "another enemy still stands";
+  EXPECT_FALSE(enemies[0]->gameObject()->activeSelf()) << "a fallen character is hidden";
+  EXPECT_TRUE(data->game.level.sharkEating) << "the shark is sent";
+  for (auto& e : enemies) e->OnKilled();
+  EXPECT_TRUE(data->game.level.cleared);
+}
+
+}  // namespace
