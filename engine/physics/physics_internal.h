@@ -3,6 +3,7 @@
 // bookkeeping that keeps them in step with the scene. Not for use outside engine/physics.
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,6 +16,8 @@
 
 namespace engine {
 
+class Component;
+class GameObject;
 class Transform;
 
 inline btVector3 ToBt(Vector3 v) { return btVector3(v.x, v.y, v.z); }
@@ -39,8 +42,19 @@ struct ColliderId {
   bool operator==(const ColliderId&) const = default;
 };
 
+// The listeners on one object, with a signature of its component list (addresses and dynamic types)
+// that tells when to look again.
+struct ListenerCache {
+  std::uint64_t signature = 0;
+  long checkedStep = -1;  // looked at in this step already
+  bool known = false;
+  std::vector<Component*> listeners;
+};
+
 struct BodyRecord {
   Rigidbody* rigidbody = nullptr;  // null: free slot
+  Transform* transform = nullptr;  // the body's object, cached for the per-step loops
+  GameObject* object = nullptr;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCollisionShape> shape;                // the body's shape (compound or single)
   std::vector<std::unique_ptr<btCollisionShape>> parts;   // children of a compound shape
@@ -61,6 +75,7 @@ struct BodyRecord {
   btVector3 lastVelocity{0, 0, 0}, lastAngularVelocity{0, 0, 0}, lastCenter{0, 0, 0};
   Vector3 previousPosition{}, currentPosition{};
   Quaternion previousRotation{}, currentRotation{};
+  ListenerCache listeners;  // on the body's object
 };
 
 struct ColliderRecord {
@@ -68,6 +83,7 @@ struct ColliderRecord {
   std::uint32_t generation = 0;
   int body = -1;                 // owning body slot, -1 static
   int child = -1;                // index in the owning body's compound (or 0 for a single shape)
+  bool trigger = false;          // the collider's trigger flag as last built
   bool dirty = true;
   // Standalone Bullet object for static and trigger colliders.
   std::unique_ptr<btCollisionObject> object;
@@ -75,6 +91,7 @@ struct ColliderRecord {
   btVector3 offset{0, 0, 0};     // shape centre in the collider's unscaled frame
   int layer = 0;
   unsigned long poseVersion = 0;
+  ListenerCache listeners;  // on the collider's object
 };
 
 struct JointRecord {
@@ -84,7 +101,14 @@ struct JointRecord {
   bool dirty = true;
   bool framesKnown = false;
   // Joint frames in each object's unscaled frame, fixed when the joint is first made.
-  btTransform frameA, frameB;
+  btTransform frameA = btTransform::getIdentity(), frameB = btTransform::getIdentity();
+};
+
+// A contact point as stored between steps (seen from side a: normal from b to a).
+struct TouchPoint {
+  btVector3 point{0, 0, 0};
+  btVector3 normal{0, 0, 0};
+  btScalar separation = 0;
 };
 
 // A touching pair of colliders in one step; a < b by id value.
@@ -92,9 +116,10 @@ struct TouchPair {
   std::uint64_t key = 0;
   ColliderId a, b;
   bool trigger = false;
-  int count = 0;
-  std::array<ContactPoint, Collision::kMaxContacts> points{};  // seen from a: normal from b to a
-  btVector3 velocityA{0, 0, 0}, velocityB{0, 0, 0};             // at the first contact point
+  bool asleep = false;  // no awake dynamic body on either side: no stay notification
+  int count = 0;         // contact points, at touchPoints[first...] (this step only)
+  std::uint32_t first = 0;
+  btVector3 velocityA{0, 0, 0}, velocityB{0, 0, 0};  // at the first contact point, before the step
 };
 
 class LayerDispatcher;
@@ -117,12 +142,18 @@ struct PhysicsWorld::Impl {
   std::vector<int> freeJoints;
   std::vector<int> writeOrder;   // live body slots, parents before children
   std::uint32_t layerMasks[32];
-  bool topologyDirty = false;    // colliders may have changed owner
+  bool topologyDirty = false;    // some colliders may have changed owner
+  std::vector<int> ownerPending; // those colliders' slots
+  std::vector<Collider*> subtreeColliders;  // scratch for subtree searches
   bool anyDirty = false;
   bool filtersDirty = false;
   bool orderDirty = false;
 
-  std::vector<TouchPair> touching, previous;
+  std::vector<TouchPair> touching, previous, scratch;
+  std::vector<TouchPoint> touchPoints;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> order;
+  std::vector<std::uint64_t> lastKeys;  // the unsorted keys of the last scan, to reuse its order
+  long dispatchCount = 0;
   float lastStep = 0.02f;
 
   // Registration.
@@ -158,6 +189,9 @@ struct PhysicsWorld::Impl {
   Collider* ColliderAt(ColliderId id) const;
   Collider* ColliderOf(const btCollisionObject* o, int childIndex) const;
   int ColliderSlotOf(const btCollisionObject* o, int childIndex) const;
+  // The one collider of an object that stands for a single collider, else -1 (compound or none).
+  int SingleColliderSlotOf(const btCollisionObject* o) const;
+  bool HasListeners(ColliderId id);
   bool ColliderWorldShape(int slot, const btCollisionShape*& shape, btTransform& world, btCollisionObject*& object) const;
   bool PassesLayer(int slot, int layerMask) const;
   bool IsTrigger(int slot) const;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <typeinfo>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -166,8 +169,15 @@ int PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
   BodyRecord& r = bodies[static_cast<size_t>(slot)];
   r = BodyRecord{};
   r.rigidbody = &rb;
+  r.transform = rb.transform();
+  r.object = rb.gameObject();
   r.depth = DepthOf(rb.transform());
   topologyDirty = orderDirty = anyDirty = true;
+  // Colliders below may now belong to this body.
+  subtreeColliders.clear();
+  rb.gameObject()->GetComponentsInChildren<Collider>(subtreeColliders);
+  for (Collider* c : subtreeColliders)
+    if (c->link_.world && c->link_.slot >= 0 && &c->link_.world->impl() == this) ownerPending.push_back(c->link_.slot);
   // Joints on this object or connected to it may now be made.
   for (auto& j : joints)
     if (j.joint && !j.constraint) j.dirty = true;
@@ -187,6 +197,7 @@ void PhysicsWorld::Impl::RemoveBody(int slot) {
     if (c.collider && c.body == slot) {
       c.body = -1;
       c.dirty = true;
+      ownerPending.push_back(static_cast<int>(&c - colliders.data()));
     }
   bodies[static_cast<size_t>(slot)] = BodyRecord{};
   bodies[static_cast<size_t>(slot)].rigidbody = nullptr;
@@ -203,6 +214,7 @@ int PhysicsWorld::Impl::AddCollider(Collider& c) {
   r.collider = &c;
   r.body = -2;  // owner not known yet
   topologyDirty = anyDirty = true;
+  ownerPending.push_back(slot);
   return slot;
 }
 
@@ -296,15 +308,15 @@ void PhysicsWorld::Impl::DropStandalone(ColliderRecord& r) {
 
 void PhysicsWorld::Impl::DropJointConstraint(JointRecord& r) {
   if (r.constraint) {
-    world->removeConstraint(r.constraint.get());
+    r.constraint->RemoveFrom(*world);
     r.constraint.reset();
   }
   r.bodyA = r.bodyB = -1;
 }
 
 void PhysicsWorld::Impl::ResolveOwners() {
-  for (size_t i = 0; i < colliders.size(); ++i) {
-    ColliderRecord& r = colliders[i];
+  for (int slot : ownerPending) {
+    ColliderRecord& r = colliders[static_cast<size_t>(slot)];
     if (!r.collider) continue;
     int owner = -1;
     for (const Transform* t = r.collider->transform(); t && owner < 0; t = t->parent()) {
@@ -318,6 +330,7 @@ void PhysicsWorld::Impl::ResolveOwners() {
       r.dirty = true;
     }
   }
+  ownerPending.clear();
 }
 
 void PhysicsWorld::Impl::BuildStandalone(int slot) {
@@ -341,6 +354,7 @@ void PhysicsWorld::Impl::BuildStandalone(int slot) {
   r.object->setRestitution(c.bounciness());
   r.object->setUserIndex(kColliderObject);
   r.object->setUserIndex2(slot);
+  r.object->setUserIndex3(slot);
   btTransform pose = PoseOf(t);
   r.object->setWorldTransform(pose * btTransform(btQuaternion::getIdentity(), r.offset));
   r.layer = c.gameObject()->layer();
@@ -405,6 +419,13 @@ void PhysicsWorld::Impl::BuildBody(int slot) {
   }
   const btScalar mass = std::max(rb.mass(), 1e-7f);
 
+  // Out of the world before its old shapes go; they are released once the new one is in place.
+  if (r.body && r.inWorld) {
+    world->removeRigidBody(r.body.get());
+    r.inWorld = false;
+  }
+  std::vector<std::unique_ptr<btCollisionShape>> oldParts = std::move(r.parts);
+  std::unique_ptr<btCollisionShape> oldShape = std::move(r.shape);
   r.parts.clear();
   r.childColliders.clear();
   std::unique_ptr<btCollisionShape> shape;
@@ -447,9 +468,6 @@ void PhysicsWorld::Impl::BuildBody(int slot) {
   if (fresh) {
     btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape.get(), inertia);
     r.body = std::make_unique<btRigidBody>(info);
-  } else if (r.inWorld) {
-    world->removeRigidBody(r.body.get());
-    r.inWorld = false;
   }
   r.body->setCollisionShape(shape.get());
   r.shape = std::move(shape);
@@ -458,6 +476,8 @@ void PhysicsWorld::Impl::BuildBody(int slot) {
   btRigidBody& b = *r.body;
   b.setUserIndex(kBodyObject);
   b.setUserIndex2(slot);
+  // The single collider standing for the whole body, for the contact scan; -1 for a compound.
+  b.setUserIndex3(r.compound || r.childColliders.size() != 1 ? -1 : r.childColliders[0]);
 
   if (rb.isKinematic()) {
     b.setCollisionFlags(b.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -572,7 +592,7 @@ void PhysicsWorld::Impl::BuildJoint(int slot) {
   JointDrive d = j.slerpDrive();
   c.SetDrive(d.positionSpring, d.positionDamper, d.maximumForce);
   c.SetTarget(ToBt(j.targetRotation()));
-  world->addConstraint(&c, !j.enableCollision());
+  c.AddTo(*world, !j.enableCollision());
   r.bodyA = own->link_.slot;
   r.bodyB = b ? other->link_.slot : -1;
   a.body->activate(true);
@@ -589,6 +609,7 @@ void PhysicsWorld::Impl::Flush() {
     ColliderRecord& c = colliders[i];
     if (!c.collider || !c.dirty) continue;
     c.dirty = false;
+    c.trigger = c.collider->isTrigger();
     if (c.body < 0 || c.collider->isTrigger())
       BuildStandalone(static_cast<int>(i));
     else
@@ -631,10 +652,10 @@ void PhysicsWorld::Impl::SyncIn(double step) {
     BodyRecord& r = bodies[static_cast<size_t>(slot)];
     if (!r.inWorld) continue;
     Rigidbody& rb = *r.rigidbody;
-    Transform& t = *rb.transform();
+    Transform& t = *r.transform;
     btRigidBody& b = *r.body;
     if (r.dampingStep != step) SetDamping(r, rb, step);
-    int layer = rb.gameObject()->layer();
+    int layer = r.object->layer();
     if (layer != r.layer) {
       r.layer = layer;
       RemoveFromWorld(b, true);
@@ -655,9 +676,14 @@ void PhysicsWorld::Impl::SyncIn(double step) {
       }
       r.poseVersion = t.poseVersion();
     }
-    r.lastVelocity = b.getLinearVelocity();
-    r.lastAngularVelocity = b.getAngularVelocity();
-    r.lastCenter = b.getCenterOfMassPosition();
+    if (b.isActive()) {
+      r.lastVelocity = b.getLinearVelocity();
+      r.lastAngularVelocity = b.getAngularVelocity();
+      r.lastCenter = b.getCenterOfMassPosition();
+    } else {
+      r.lastVelocity.setZero();
+      r.lastAngularVelocity.setZero();
+    }
     r.previousPosition = r.currentPosition;
     r.previousRotation = r.currentRotation;
   }
@@ -683,7 +709,7 @@ void PhysicsWorld::Impl::SyncOut() {
     BodyRecord& r = bodies[static_cast<size_t>(slot)];
     if (!r.inWorld) continue;
     Rigidbody& rb = *r.rigidbody;
-    Transform& t = *rb.transform();
+    Transform& t = *r.transform;
     btRigidBody& b = *r.body;
     if (rb.isKinematic()) {
       if (r.hasMovePosition || r.hasMoveRotation) {
@@ -770,8 +796,21 @@ bool PhysicsWorld::Impl::ColliderWorldShape(int slot, const btCollisionShape*& s
   return false;
 }
 
+namespace {
+// Whether a Bullet object is a dynamic body that is awake.
+bool AwakeDynamic(const btCollisionObject* o) { return !o->isStaticOrKinematicObject() && o->isActive(); }
+}  // namespace
+
+int PhysicsWorld::Impl::SingleColliderSlotOf(const btCollisionObject* o) const {
+  // Kept current by every build; read only right after a step, when nothing is pending.
+  const int slot = o->getUserIndex3();
+  if (slot < 0 || slot >= static_cast<int>(colliders.size()) || !colliders[static_cast<size_t>(slot)].collider) return -1;
+  return slot;
+}
+
 void PhysicsWorld::Impl::CollectTouches() {
-  touching.clear();
+  scratch.clear();
+  touchPoints.clear();
   const int manifolds = dispatcher->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -779,104 +818,190 @@ void PhysicsWorld::Impl::CollectTouches() {
     if (points == 0) continue;
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
+    const bool asleep = !AwakeDynamic(o0) && !AwakeDynamic(o1);
+    // Plain shapes on both sides: one pair for the whole manifold.
+    const int single0 = SingleColliderSlotOf(o0), single1 = SingleColliderSlotOf(o1);
+    const bool plain = single0 >= 0 && single1 >= 0;
+    std::uint64_t lastKey = 0;
+    bool swap = false;
     for (int k = 0; k < points; ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
       if (pt.getDistance() > kTouchDistance) continue;
-      int s0 = ColliderSlotOf(o0, pt.m_index0), s1 = ColliderSlotOf(o1, pt.m_index1);
-      if (s0 < 0 || s1 < 0 || s0 == s1) continue;
-      const ColliderRecord& c0 = colliders[static_cast<size_t>(s0)];
-      const ColliderRecord& c1 = colliders[static_cast<size_t>(s1)];
-      ColliderId id0 = MakeId(s0, c0.generation), id1 = MakeId(s1, c1.generation);
-      const bool swap = id1.value < id0.value;
-      const ColliderId a = swap ? id1 : id0, b = swap ? id0 : id1;
-      const std::uint64_t key = (static_cast<std::uint64_t>(a.value) << 32) | b.value;
-      if (touching.empty() || touching.back().key != key) {
-        touching.emplace_back();
-        TouchPair& pair = touching.back();
-        pair.key = key;
-        pair.a = a;
-        pair.b = b;
-        pair.trigger = c0.collider->isTrigger() || c1.collider->isTrigger();
-        const btVector3 at = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5);
-        auto velocityAt = [&](const ColliderRecord& c) {
-          if (c.body < 0) return btVector3(0, 0, 0);
-          const BodyRecord& r = bodies[static_cast<size_t>(c.body)];
-          return r.lastVelocity + r.lastAngularVelocity.cross(at - r.lastCenter);
-        };
-        pair.velocityA = velocityAt(swap ? c1 : c0);
-        pair.velocityB = velocityAt(swap ? c0 : c1);
+      std::uint64_t key = lastKey;
+      if (!plain || scratch.empty() || lastKey == 0) {
+        const int s0 = plain ? single0 : ColliderSlotOf(o0, pt.m_index0);
+        const int s1 = plain ? single1 : ColliderSlotOf(o1, pt.m_index1);
+        if (s0 < 0 || s1 < 0 || s0 == s1) continue;
+        const ColliderRecord& c0 = colliders[static_cast<size_t>(s0)];
+        const ColliderRecord& c1 = colliders[static_cast<size_t>(s1)];
+        const ColliderId id0 = MakeId(s0, c0.generation), id1 = MakeId(s1, c1.generation);
+        const bool swapped = id1.value < id0.value;
+        const ColliderId a = swapped ? id1 : id0, b = swapped ? id0 : id1;
+        key = (static_cast<std::uint64_t>(a.value) << 32) | b.value;
+        if (key != lastKey) {
+          lastKey = key;
+          swap = swapped;
+          scratch.emplace_back();
+          TouchPair& pair = scratch.back();
+          pair.key = key;
+          pair.a = a;
+          pair.b = b;
+          pair.trigger = c0.trigger || c1.trigger;
+          pair.asleep = asleep;
+          pair.first = static_cast<std::uint32_t>(touchPoints.size());
+          if (!asleep) {
+            const btVector3 at = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5);
+            auto velocityAt = [&](const ColliderRecord& c) {
+              if (c.body < 0) return btVector3(0, 0, 0);
+              const BodyRecord& r = bodies[static_cast<size_t>(c.body)];
+              return r.lastVelocity + r.lastAngularVelocity.cross(at - r.lastCenter);
+            };
+            pair.velocityA = velocityAt(swapped ? c1 : c0);
+            pair.velocityB = velocityAt(swapped ? c0 : c1);
+          }
+        }
       }
-      TouchPair& pair = touching.back();
-      if (pair.count < Collision::kMaxContacts) {
-        ContactPoint& cp = pair.points[static_cast<size_t>(pair.count++)];
-        // Bullet's normal points from body 1 to body 0; ours from b to a.
-        btVector3 n = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
-        cp.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5));
-        cp.normal = FromBt(n);
-        cp.separation = static_cast<float>(pt.getDistance());
+      TouchPair& pair = scratch.back();
+      if (pair.asleep) {
+        if (plain) break;  // only its existence matters while it sleeps
+        continue;
       }
+      if (pair.count >= Collision::kMaxContacts) continue;
+      ++pair.count;
+      TouchPoint& tp = touchPoints.emplace_back();
+      // Bullet's normal points from body 1 to body 0; ours from b to a.
+      tp.normal = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
+      tp.point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5);
+      tp.separation = pt.getDistance();
     }
   }
-  // Several manifolds (compound children) may feed one pair: merge them.
-  std::sort(touching.begin(), touching.end(), [](const TouchPair& x, const TouchPair& y) { return x.key < y.key; });
-  size_t out = 0;
-  for (size_t i = 0; i < touching.size(); ++i) {
-    if (out > 0 && touching[out - 1].key == touching[i].key) {
-      TouchPair& into = touching[out - 1];
-      for (int k = 0; k < touching[i].count && into.count < Collision::kMaxContacts; ++k)
-        into.points[static_cast<size_t>(into.count++)] = touching[i].points[static_cast<size_t>(k)];
+  // Sort by key; several manifolds (compound children) may feed one pair: merge them.
+  // Manifolds keep their order from step to step, so the last sorting usually still holds.
+  bool same = lastKeys.size() == scratch.size();
+  for (size_t i = 0; same && i < scratch.size(); ++i) same = lastKeys[i] == scratch[i].key;
+  if (!same) {
+    lastKeys.resize(scratch.size());
+    order.resize(scratch.size());
+    for (size_t i = 0; i < scratch.size(); ++i) {
+      lastKeys[i] = scratch[i].key;
+      order[i] = {scratch[i].key, static_cast<std::uint32_t>(i)};
+    }
+    std::sort(order.begin(), order.end());
+  }
+  touching.clear();
+  for (const auto& entry : order) {
+    const TouchPair& pair = scratch[entry.second];
+    if (!touching.empty() && touching.back().key == pair.key) {
+      TouchPair& into = touching.back();
+      into.asleep = into.asleep && pair.asleep;
+      // Gather both runs of points into one at the end of the list.
+      const int room = std::min(pair.count, Collision::kMaxContacts - into.count);
+      if (room > 0) {
+        const std::uint32_t start = static_cast<std::uint32_t>(touchPoints.size());
+        for (int k = 0; k < into.count; ++k) touchPoints.push_back(touchPoints[into.first + static_cast<std::uint32_t>(k)]);
+        for (int k = 0; k < room; ++k) touchPoints.push_back(touchPoints[pair.first + static_cast<std::uint32_t>(k)]);
+        into.first = start;
+        into.count += room;
+      }
       continue;
     }
-    if (out != i) touching[out] = touching[i];
-    ++out;
+    touching.push_back(pair);
   }
-  touching.resize(out);
 }
 
 namespace {
 
 enum class Phase { Enter, Stay, Exit };
 
-// Calls `fn` on every listener of collider c: components on its object and on its body's object.
-template <class Fn>
-void ForEachListener(Collider& c, Fn&& fn) {
-  GameObject* objects[2] = {c.gameObject(), nullptr};
-  if (Rigidbody* rb = c.attachedRigidbody(); rb && rb->gameObject() != c.gameObject()) objects[1] = rb->gameObject();
-  for (GameObject* go : objects) {
-    if (!go) continue;
-    Ref<GameObject> alive(go);
-    for (size_t i = 0; alive && i < go->components().size(); ++i) {
-      Component* comp = go->components()[i].get();
-      if (!comp->isActiveAndEnabled()) continue;
-      if (auto* listener = dynamic_cast<CollisionListener*>(comp)) fn(*listener);
-    }
+// Refreshes the list of listener components on `go` when its components changed.
+const std::vector<Component*>& Listeners(GameObject& go, ListenerCache& cache, long step) {
+  if (cache.known && cache.checkedStep == step) return cache.listeners;
+  cache.checkedStep = step;
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* p) {
+    h ^= static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p));
+    h *= 1099511628211ull;
+  };
+  const auto& components = go.components();
+  for (const auto& c : components) {
+    mix(c.get());
+    mix(&typeid(*c));
   }
-}
-
-bool IsDynamic(const Collider& c) {
-  const Rigidbody* rb = c.attachedRigidbody();
-  return rb && !rb->isKinematic();
+  if (!cache.known || cache.signature != h) {
+    cache.listeners.clear();
+    for (const auto& c : components)
+      if (dynamic_cast<CollisionListener*>(c.get())) cache.listeners.push_back(c.get());
+    cache.signature = h;
+    cache.known = true;
+  }
+  return cache.listeners;
 }
 
 }  // namespace
 
+bool PhysicsWorld::Impl::HasListeners(ColliderId id) {
+  Collider* c = ColliderAt(id);
+  if (!c) return false;
+  ColliderRecord& rec = colliders[static_cast<size_t>(id.slot())];
+  if (!Listeners(*c->gameObject(), rec.listeners, dispatchCount).empty()) return true;
+  if (rec.body < 0) return false;
+  BodyRecord& body = bodies[static_cast<size_t>(rec.body)];
+  return body.rigidbody->gameObject() != c->gameObject() &&
+         !Listeners(*body.rigidbody->gameObject(), body.listeners, dispatchCount).empty();
+}
+
 void PhysicsWorld::Impl::Dispatch() {
+  ++dispatchCount;
   Collision collision;
+  // Calls `fn` on every live listener of collider slot `slot` (its object, then its body's object)
+  // while `other` is still there.
+  auto notify = [&](ColliderId self, ColliderId other, auto&& fn) {
+    for (int pass = 0; pass < 2; ++pass) {
+      Collider* c = ColliderAt(self);
+      if (!c || !ColliderAt(other)) return;
+      ColliderRecord& rec = colliders[static_cast<size_t>(self.slot())];
+      GameObject* go = c->gameObject();
+      ListenerCache* cache = &rec.listeners;
+      if (pass == 1) {
+        if (rec.body < 0) return;
+        BodyRecord& body = bodies[static_cast<size_t>(rec.body)];
+        if (body.rigidbody->gameObject() == go) return;
+        go = body.rigidbody->gameObject();
+        cache = &body.listeners;
+      }
+      const std::vector<Component*>& list = Listeners(*go, *cache, dispatchCount);
+      if (list.empty()) continue;
+      // Copy: a callback may change the object's components.
+      Component* found[8];
+      const size_t n = std::min(list.size(), std::size(found));
+      std::copy_n(list.begin(), n, found);
+      Ref<GameObject> alive(go);
+      for (size_t i = 0; i < n && alive; ++i) {
+        if (!ColliderAt(self) || !ColliderAt(other)) return;
+        if (found[i]->alive() && found[i]->isActiveAndEnabled()) fn(*dynamic_cast<CollisionListener*>(found[i]));
+      }
+    }
+  };
+  auto dynamicSide = [&](const Collider& c) {
+    const ColliderRecord& rec = colliders[static_cast<size_t>(c.link_.slot)];
+    return rec.body >= 0 && !bodies[static_cast<size_t>(rec.body)].rigidbody->isKinematic();
+  };
   auto send = [&](const TouchPair& pair, Phase phase) {
     for (int side = 0; side < 2; ++side) {
-      Collider* self = ColliderAt(side == 0 ? pair.a : pair.b);
-      Collider* other = ColliderAt(side == 0 ? pair.b : pair.a);
+      const ColliderId selfId = side == 0 ? pair.a : pair.b, otherId = side == 0 ? pair.b : pair.a;
+      Collider* self = ColliderAt(selfId);
+      Collider* other = ColliderAt(otherId);
       if (!self || !other) return;
+      if (!HasListeners(selfId)) continue;
       if (pair.trigger) {
-        ForEachListener(*self, [&](CollisionListener& l) {
-          if (!ColliderAt(side == 0 ? pair.b : pair.a)) return;
+        notify(selfId, otherId, [&](CollisionListener& l) {
           if (phase == Phase::Enter) l.OnTriggerEnter(*other);
           else if (phase == Phase::Stay) l.OnTriggerStay(*other);
           else l.OnTriggerExit(*other);
         });
         continue;
       }
-      if (!IsDynamic(*self) && !IsDynamic(*other)) return;
+      if (!dynamicSide(*self) && !dynamicSide(*other)) return;
       collision.collider = other;
       collision.rigidbody = other->attachedRigidbody();
       const btVector3 mine = side == 0 ? pair.velocityA : pair.velocityB;
@@ -884,21 +1009,23 @@ void PhysicsWorld::Impl::Dispatch() {
       collision.relativeVelocity = phase == Phase::Exit ? Vector3{} : FromBt(theirs - mine);
       collision.contactCount = phase == Phase::Exit ? 0 : pair.count;
       for (int k = 0; k < collision.contactCount; ++k) {
-        ContactPoint cp = pair.points[static_cast<size_t>(k)];
-        if (side == 1) cp.normal = -cp.normal;
+        const TouchPoint& tp = touchPoints[pair.first + static_cast<std::uint32_t>(k)];
+        ContactPoint& cp = collision.contactBuffer[static_cast<size_t>(k)];
+        cp.point = FromBt(tp.point);
+        cp.normal = FromBt(side == 0 ? tp.normal : -tp.normal);
+        cp.separation = static_cast<float>(tp.separation);
         cp.thisCollider = self;
         cp.otherCollider = other;
-        collision.contactBuffer[static_cast<size_t>(k)] = cp;
       }
-      ForEachListener(*self, [&](CollisionListener& l) {
-        if (!ColliderAt(side == 0 ? pair.b : pair.a)) return;
+      notify(selfId, otherId, [&](CollisionListener& l) {
         if (phase == Phase::Enter) l.OnCollisionEnter(collision);
         else if (phase == Phase::Stay) l.OnCollisionStay(collision);
         else l.OnCollisionExit(collision);
       });
     }
   };
-  // Ended touches first, then new and continuing ones, each in key order.
+  // Ended touches first, then new and continuing ones, each in key order. A touch that is asleep
+  // now stays a touch but sends nothing until it wakes.
   size_t i = 0, k = 0;
   while (i < previous.size()) {
     while (k < touching.size() && touching[k].key < previous[i].key) ++k;
@@ -906,10 +1033,14 @@ void PhysicsWorld::Impl::Dispatch() {
     ++i;
   }
   i = 0;
-  for (const TouchPair& pair : touching) {
-    while (i < previous.size() && previous[i].key < pair.key) ++i;
-    const bool was = i < previous.size() && previous[i].key == pair.key;
-    send(pair, was ? Phase::Stay : Phase::Enter);
+  for (size_t t = 0; t < touching.size(); ++t) {
+    const std::uint64_t key = touching[t].key;
+    while (i < previous.size() && previous[i].key < key) ++i;
+    const bool was = i < previous.size() && previous[i].key == key;
+    if (!was)
+      send(touching[t], Phase::Enter);
+    else if (!touching[t].asleep)
+      send(touching[t], Phase::Stay);
   }
   std::swap(previous, touching);
 }

@@ -298,7 +298,7 @@ void Rigidbody::InterpolatedPose(float alpha, Vector3& position, Quaternion& rot
     return;
   }
   // Extrapolate: run ahead of the last pose along the current motion for alpha steps.
-  const float step = r->rigidbody ? r->dampingStep > 0 ? static_cast<float>(r->dampingStep) : 0.02f : 0.02f;
+  const float step = r->dampingStep > 0 ? static_cast<float>(r->dampingStep) : 0.02f;
   Vector3 v = velocity(), w = angularVelocity();
   position = r->currentPosition + v * (alpha * step);
   float angle = w.magnitude() * alpha * step * kRad2Deg;
