@@ -4,6 +4,7 @@
 #include "app/debug_menu_view.h"
 #include "app/game_screen_content.h"
 #include "app/world_content.h"
+#include "engine/animation/animator.h"
 #include "engine/animation/animation_clip.h"
 #include "engine/camera_rig/path_follower.h"
 #include "engine/camera_rig/target_group.h"
@@ -80,6 +81,7 @@ LevelManager* BuildLevelManager(engine::Scene& scene, engine::GameObject* root) 
   engine::GameObject* path = Child(scene, "SharkPath", lm);
   engine::GameObject* shark = BuildShark(scene, lm, path);
   level->_shark = shark;
+  level->_sharkAnimator = shark->GetComponent<engine::Animator>();
   level->_sharkPath = path;
   level->_bevelMesh = BevelledCube(scene.engine());
   level->_sharkParticle1 = BuildEffectPool(scene, lm, EffectKind::SharkSplash);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/animation/animator.h"
 #include "engine/camera_rig/path_follower.h"
 #include "engine/render/material.h"
 #include "engine/render/render_world.h"
@@ -49,8 +50,15 @@ engine::GameObject* BuildShark(engine::Scene& scene, engine::GameObject* parent,
   engine::GameObject* shark = scene.CreateGameObject("Shark", parent->transform());
   const engine::Color grey(0.45f, 0.5f, 0.56f);
   Shape(scene, engine::PrimitiveType::Sphere, "Body", shark, {0, 0, 0}, {0.9f, 0.7f, 2.6f}, grey);
-  Shape(scene, engine::PrimitiveType::Cube, "Fin", shark, {0, 0.55f, -0.1f}, {0.08f, 0.6f, 0.45f}, grey);
-  Shape(scene, engine::PrimitiveType::Cube, "Tail", shark, {0, 0.1f, -1.35f}, {0.08f, 0.7f, 0.35f}, grey);
+  // Fin and tail hang from pivots so that the swim animation can turn them.
+  engine::GameObject* fin = scene.CreateGameObject("Fin", shark->transform());
+  fin->transform()->set_localPosition({0, 0.3f, -0.1f});
+  Shape(scene, engine::PrimitiveType::Cube, "FinShape", fin, {0, 0.25f, 0}, {0.08f, 0.6f, 0.45f}, grey);
+  engine::GameObject* tail = scene.CreateGameObject("Tail", shark->transform());
+  tail->transform()->set_localPosition({0, 0.1f, -1.1f});
+  Shape(scene, engine::PrimitiveType::Cube, "TailShape", tail, {0, 0, -0.25f}, {0.08f, 0.7f, 0.35f}, grey);
+  if (auto controller = scene.engine().resources().Load<engine::AnimatorController>("Animations/Shark"))
+    shark->AddComponent<engine::Animator>()->set_runtimeAnimatorController(controller);
   auto* follower = shark->AddComponent<engine::PathFollower>();
   follower->path = route;
   follower->speed = 1.5f;

@@ -20,7 +20,7 @@
 LevelManager::LevelManager() = default;
 LevelManager::LevelManager(const LevelManager& o)
     : ComponentBase(o), root(o.root), bgRoot(o.bgRoot), _bevelMesh(o._bevelMesh), _shark(o._shark),
-      _sharkPath(o._sharkPath), _sharkParticle1(o._sharkParticle1), _sharkParticle2(o._sharkParticle2) {}
+      _sharkAnimator(o._sharkAnimator), _sharkPath(o._sharkPath), _sharkParticle1(o._sharkParticle1), _sharkParticle2(o._sharkParticle2) {}
 LevelManager::~LevelManager() = default;
 
 void LevelManager::Initialize() {
@@ -109,6 +109,7 @@ engine::Routine LevelManager::CoSharkKillPlayer(Data& data, Player& player) {
     data.game.level.sharkEating = false;
     co_return;
   }
+  if (engine::Animator* swim = _sharkAnimator.get()) swim->Play("Great_shark_swim");
   if (auto* follower = shark->GetComponent<engine::PathFollower>()) follower->set_enabled(false);
   engine::Transform* t = shark->transform();
   engine::Vector3 s = t->position();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/animation/animator.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref_remap.h"
@@ -31,6 +32,7 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
   engine::Ref<engine::GameObject> bgRoot;  // backgrounds, one shown by name
   std::shared_ptr<engine::Mesh> _bevelMesh;  // replaces plain cubes when bevelling is on
   engine::Ref<engine::GameObject> _shark;       // the shark model; carries the path follower
+  engine::Ref<engine::Animator> _sharkAnimator; // plays "Great_shark_swim" during an attack
   engine::Ref<engine::GameObject> _sharkPath;   // the path object it swims along between attacks
   engine::Ref<ParticleManager> _sharkParticle1;  // the two splash effects of an attack
   engine::Ref<ParticleManager> _sharkParticle2;
@@ -55,6 +57,7 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
     remap(root);
     remap(bgRoot);
     remap(_shark);
+    remap(_sharkAnimator);
     remap(_sharkPath);
     remap(_sharkParticle1);
     remap(_sharkParticle2);

@@ -196,3 +196,31 @@ TEST(ShippedLevelContent, LoadsIntoSetRootsAndBuildsThePlayableLevel) {
 }
 
 }  // namespace
+
+#include "engine/render/render_world.h"
+#include "engine/render/renderer.h"
+#include "game/combat/blocks.h"
+
+namespace {
+
+TEST_F(LevelBuildingTest, BevellingReplacesPlainCubesButATntCrateKeepsItsCube) {
+  engine::Scene& s = eng->scene();
+  engine::GameObject* tmpl = asset->GetLevelPrefab(0);
+  engine::GameObject* plain = engine::CreatePrimitive(s, engine::PrimitiveType::Cube, "plain");
+  plain->transform()->SetParent(tmpl->transform(), false);
+  engine::GameObject* crate = engine::CreatePrimitive(s, engine::PrimitiveType::Cube, "crate");
+  crate->transform()->SetParent(tmpl->transform(), false);
+  crate->AddComponent<Tnt>();
+  auto bevel = engine::RenderWorld::Of(*eng).builtinMesh(engine::PrimitiveType::BevelledCube);
+  levels->_bevelMesh = bevel;
+  data->user.level = 0;
+  data->user.testBevel = true;
+  LevelData state = levels->StartLevel(*data, *asset);
+  engine::Transform* built = state.currentLevel->transform();
+  EXPECT_EQ(built->Find("plain")->gameObject()->GetComponent<engine::MeshFilter>()->sharedMesh(), bevel);
+  EXPECT_EQ(built->Find("crate")->gameObject()->GetComponent<engine::MeshFilter>()->sharedMesh()->name(), "Cube");
+  EXPECT_EQ(tmpl->transform()->Find("plain")->gameObject()->GetComponent<engine::MeshFilter>()->sharedMesh()->name(), "Cube")
+      << "the template itself keeps its cubes";
+}
+
+}  // namespace
