@@ -4,15 +4,6 @@
 
 namespace sdk {
 
-const char* ToString(ConsentDialogState state) {
-  switch (state) {
-    case ConsentDialogState::Unknown: return "Unknown";
-    case ConsentDialogState::Applies: return "Applies";
-    case ConsentDialogState::DoesNotApply: return "DoesNotApply";
-  }
-  return "Unknown";
-}
-
 void ScriptedAdMediation::SetSdkKey(const std::string& sdkKey) {
   keySet_ = !sdkKey.empty();
   calls_.push_back("SetSdkKey");
