@@ -1,5 +1,7 @@
 #include "app/main_scene.h"
 
+#include <cstdlib>
+
 #include "app/assets_dir.h"
 #include "app/debug_menu_view.h"
 #include "app/game_screen_content.h"
@@ -10,6 +12,12 @@
 #include "engine/camera_rig/target_group.h"
 #include "engine/camera_rig/virtual_camera.h"
 #include "engine/physics/colliders.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/graphic_raycaster.h"
+#include "engine/ui/rect_transform.h"
+#include "game/ads/hidden_command.h"
+#include "sdk/ingame_ads/in_game_ad_placement.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "game/ads/ad_manager.h"
@@ -91,6 +99,29 @@ LevelManager* BuildLevelManager(engine::Scene& scene, engine::GameObject* root) 
 
 }  // namespace
 
+namespace {
+
+engine::RectTransform* FullScreen(engine::GameObject* go) {
+  auto* rt = go->AddComponent<engine::RectTransform>();
+  rt->set_anchorMin({0, 0});
+  rt->set_anchorMax({1, 1});
+  rt->set_sizeDelta({0, 0});
+  return rt;
+}
+
+// The in-game advertising placements: a billboard template beside the level.
+void BuildAdmix(engine::Scene& scene, engine::GameObject* parent, AdManager& ad) {
+  engine::GameObject* admixRoot = scene.CreateGameObject("AdmixRoot", parent->transform());
+  engine::GameObject* placement = scene.CreateGameObject("AdmixPlacement", parent->transform());
+  placement->transform()->set_localPosition({9, 3.5f, 12});
+  placement->transform()->set_localEulerAngles({0, 25, 0});
+  placement->AddComponent<sdk::InGameAdPlacement>();
+  ad._admixRoot = admixRoot;
+  ad._admixPrefab = placement;
+}
+
+}  // namespace
+
 // Resources read from the assets folder on first use.
 void InstallResourceLoaders(engine::Engine& engine) {
   engine::Resources& res = engine.resources();
@@ -113,7 +144,14 @@ MainScene BuildMainScene(engine::Engine& engine, bool start) {
 
   engine::GameObject* uiRoot = Child(scene, "UiManager", root);
   auto* ui = uiRoot->AddComponent<UiManager>();
+  // The black cover: a canvas of its own above every game screen; the consent dialog brings its own.
   engine::GameObject* black = Child(scene, "Black", uiRoot);
+  black->AddComponent<engine::Canvas>()->set_sortingOrder(500);
+  black->AddComponent<engine::CanvasScaler>();
+  black->AddComponent<engine::GraphicRaycaster>();
+  engine::GameObject* cover = Child(scene, "Cover", black);
+  FullScreen(cover);
+  cover->AddComponent<engine::Image>()->set_color({0, 0, 0, 1});
   engine::GameObject* gdprRoot = Child(scene, "GdprRoot", uiRoot);
   black->SetActive(false);
   gdprRoot->SetActive(false);
@@ -133,6 +171,13 @@ MainScene BuildMainScene(engine::Engine& engine, bool start) {
   BuildGameScreen(scene, gameUi->gameObject(), *gameUi);
   auto* effect = Child(scene, "EffectManager", gameObj)->AddComponent<EffectManager>();
   auto* level = BuildLevelManager(scene, gameObj);
+  BuildAdmix(scene, level->gameObject(), *ad);
+  // The hidden tap code that opens the mediation debugger is a per-build setting; without one
+  // there is no tap code.
+  if (const char* code = std::getenv("TIDEFIRE_HIDDEN_COMMAND"); code && *code) {
+    auto* hidden = Child(scene, "HiddenCommand", uiRoot)->AddComponent<Tessel::HiddenCommand>(std::string(code));
+    ad->_hiddenCommand = hidden;
+  }
   auto* levelAsset = Child(scene, "LevelAssetManager", gameObj)->AddComponent<LevelAssetManager>();
   LoadLevelSets(*levelAsset, AssetsDir() / "levels", BuildEffectPool(scene, level->gameObject(), EffectKind::WaterSplash));
   engine::GameObject* pm = Child(scene, "PlayerManager", gameObj);
