@@ -28,9 +28,11 @@ function(tidefire_engine_module name)
   set_property(GLOBAL APPEND PROPERTY TIDEFIRE_ENGINE_MODULES tidefire_engine_${name})
 endfunction()
 
-# tidefire_test(NAME DIRS dir... [DEPS ...]) : one gtest executable, its tests discovered by ctest.
+# tidefire_test(NAME DIRS dir... [DEPS ...] [DRIVER_LEAKS]) : one gtest executable, its tests
+# discovered by ctest. DRIVER_LEAKS: the tests open real windows, whose system GL driver leaks a
+# little memory at exit that the sanitizer build cannot attribute; leak checking is off for them.
 function(tidefire_test name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "DRIVER_LEAKS" "" "DIRS;DEPS" ${ARGN})
   set(sources "")
   foreach(dir ${ARG_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -44,8 +46,12 @@ function(tidefire_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   tidefire_warnings(${name})
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TIDEFIRE_ASSETS=${CMAKE_SOURCE_DIR}/assets")
+  # Tests find the content through the source tree's assets/ path compiled into the build.
+  if(ARG_DRIVER_LEAKS)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # tidefire_bench(NAME DIRS dir... [DEPS ...]) : benchmark executable bench_NAME (Google Benchmark or a
