@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/main_scene.h"
+#include "app/run_setup.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/device/device.h"
@@ -25,20 +26,8 @@ void OnSignal(int) { g_interrupted = 1; }
 }  // namespace
 
 int RunPlay(const Options& options) {
-  std::error_code ec;
-  std::filesystem::create_directories(options.dataDir, ec);
-  if (ec) {
-    std::cerr << "tidefire: cannot create the data folder " << options.dataDir << ": " << ec.message() << "\n";
-    return 1;
-  }
-  engine::Log::SetConsoleLevel(options.logLevel);
-  engine::Log::SetFile(std::filesystem::path(options.dataDir) / "tidefire.log");
-
-  engine::EngineOptions eo;
-  eo.dataPath = options.dataDir;
-  eo.seeded = options.seed.has_value();
-  eo.seed = options.seed.value_or(0);
-  engine::Engine engine(eo);
+  if (!PrepareDataFolder(options, "tidefire.log")) return 1;
+  engine::Engine engine(EngineOptionsFor(options));
   engine.Provide<engine::Device>(std::make_shared<engine::DesktopDevice>());
   engine.Provide(std::make_shared<engine::PhysicsWorld>());
   // Analytics land in DATA/analytics.sqlite; remote values come from $TIDEFIRE_REMOTE_CONFIG or
