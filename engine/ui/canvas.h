@@ -21,7 +21,7 @@ namespace engine {
 class Graphic;
 class RectTransform;
 
-enum class RenderMode { ScreenSpaceOverlay };
+enum class CanvasRenderMode { ScreenSpaceOverlay };
 
 class Canvas final : public ComponentBase<Canvas> {
  public:
@@ -29,8 +29,8 @@ class Canvas final : public ComponentBase<Canvas> {
   Canvas(const Canvas& o)
       : ComponentBase(o), renderMode_(o.renderMode_), sortingOrder_(o.sortingOrder_), scaleFactor_(o.scaleFactor_) {}
 
-  RenderMode renderMode() const { return renderMode_; }
-  void set_renderMode(RenderMode m) { renderMode_ = m; }
+  CanvasRenderMode renderMode() const { return renderMode_; }
+  void set_renderMode(CanvasRenderMode m) { renderMode_ = m; }
   int sortingOrder() const { return sortingOrder_; }
   void set_sortingOrder(int order) { sortingOrder_ = order; }
   // Canvas units to screen pixels. Set by a CanvasScaler when there is one.
@@ -56,7 +56,7 @@ class Canvas final : public ComponentBase<Canvas> {
  private:
   void Collect(GameObject& object, bool isRoot);
 
-  RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
+  CanvasRenderMode renderMode_ = CanvasRenderMode::ScreenSpaceOverlay;
   int sortingOrder_ = 0;
   float scaleFactor_ = 1;
   std::vector<Graphic*> graphics_;

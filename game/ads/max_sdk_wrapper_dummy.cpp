@@ -59,7 +59,7 @@ void MaxSdkWrapperDummy::Start() {
   engine::Scene& scene = e->scene();
   engine::GameObject* canvasObject = scene.CreateGameObject("dummyAdCanvas", parentTransform.get());
   auto* c = canvasObject->AddComponent<engine::Canvas>();
-  c->set_renderMode(engine::RenderMode::ScreenSpaceOverlay);
+  c->set_renderMode(engine::CanvasRenderMode::ScreenSpaceOverlay);
   c->set_sortingOrder(32767);
   canvasObject->AddComponent<engine::GraphicRaycaster>();
   canvas = canvasObject;
