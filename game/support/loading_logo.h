@@ -1,12 +1,19 @@
 #pragma once
 // The loading gauge: a bar that grows smoothly towards the share of loading steps done.
-// Holds the gauge's width; the bar shown on screen follows it once the UI offers one.
+// The bar on screen (`gaugeTransform`, a screen rectangle whose width is set) follows the gauge's
+// width every frame; without a bar the width is only kept.
 #include "engine/core/component.h"
+#include "engine/core/object.h"
+
+namespace engine {
+class RectTransform;
+}
 
 namespace Tessel {
 
 class LoadingLogo : public engine::ComponentBase<LoadingLogo> {
  public:
+  engine::Ref<engine::RectTransform> gaugeTransform;  // the bar
   float gaugeLength = 600;  // width of the full gauge
   float speed = 1;          // share of the remaining distance closed per second
   int stepCount = 1;
@@ -22,6 +29,7 @@ class LoadingLogo : public engine::ComponentBase<LoadingLogo> {
   float gaugeWidth() const { return gaugeWidth_; }
 
   void Update() override;
+  void RemapRefs(engine::RefRemap& remap) override;
 
  private:
   float gaugeWidth_ = 0;

@@ -1,0 +1,79 @@
+#pragma once
+// The prototype manager: plays one level at a time inside a level root that slides in from the
+// right, forwards the main button's presses and drags to the current level, and after a result
+// slides the level out to the left and the next one in. Number keys 1 to 5 jump to levels 0 to 4.
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+#include "engine/math/vector3.h"
+#include "engine/ui/event_system.h"
+
+namespace engine {
+class Transform;
+}
+
+namespace Corvalen::Draftwell {
+
+class Level;
+
+class Manager : public engine::ComponentBase<Manager> {
+ public:
+  enum class State { PreGame = 0, Game = 1, GameOver = 2 };
+
+  Manager() = default;
+  Manager(const Manager& o);
+
+  // ---- authored ----
+  engine::Ref<engine::Transform> _levelRoot;
+  std::vector<engine::Ref<Level>> _levels;  // templates, played in order and then from the start again
+  engine::Vector3 _levelSlideInPositon{20, 0, 0};
+  engine::Vector3 _levelSlideOutPosition{-20, 0, 0};
+
+  // ---- state ----
+  engine::Ref<Level> _currentLevel;
+  int _levelIndex = 0;
+  State state = State::PreGame;
+
+  // Makes the level at _levelIndex (wrapped) the current one, in PreGame.
+  virtual void Prepare();
+  // Slides the level root in; once there, OnGameStarted and state Game. Only in PreGame.
+  virtual void GameStart();
+  virtual void OnGameStarted() {}
+  // The level is won / lost. Only in Game; a second call for the same level is ignored.
+  void GameOver();
+  void Failed();
+  virtual engine::Routine CoGameOver();
+  virtual engine::Routine CoFailed();
+  // Slides the level root out, then prepares and starts the next level.
+  virtual void NextLevel();
+
+  // Event forms, as the main button reports them (the data may be absent).
+  void OnMainButtonDown(engine::PointerEventData* eventData);
+  void OnMainButtonBeginDrag(engine::PointerEventData* eventData);
+  void OnMainButtonDrag(engine::PointerEventData* eventData);
+  void OnMainButtonEndDrag(engine::PointerEventData* eventData);
+  void OnMainButtonUp(engine::PointerEventData* eventData);
+  void OnMainButtonClick(engine::PointerEventData* eventData);
+  // Pointer forms: forwarded to the current level.
+  virtual void OnMainButtonDown(engine::PointerEventData& eventData);
+  virtual void OnMainButtonBeginDrag(engine::PointerEventData& eventData);
+  virtual void OnMainButtonDrag(engine::PointerEventData& eventData);
+  virtual void OnMainButtonEndDrag(engine::PointerEventData& eventData);
+  virtual void OnMainButtonUp(engine::PointerEventData& eventData);
+  virtual void OnMainButtonClick(engine::PointerEventData& eventData);
+
+  // Jumps to a level at once (what the number keys do): the running result and slide stop, the
+  // current level is replaced and the new one slides in.
+  void JumpToLevel(int index);
+
+  void Update() override;
+  void RemapRefs(engine::RefRemap& remap) override;
+
+ private:
+  void StopSlide();
+  engine::PointerEventData none_;  // event data for events without a pointer
+};
+
+}  // namespace Corvalen::Draftwell
