@@ -15,6 +15,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/debug/debug_manager.h"
 #include "game/flow/game_manager.h"
+#include "game/support/fps_view.h"
 #include "game/level/level_file.h"
 #include "sdk/analytics/desktop_analytics.h"
 
@@ -43,6 +44,7 @@ int RunPlay(const Options& options) {
   try {
     MainScene scene = BuildMainScene(engine, false);
     if (DebugManager* debug = scene.game->_debug.get()) debug->developmentBuild = options.dev;
+    if (options.dev) Tessel::AddFpsView(engine.scene(), nullptr);  // the frame-rate readout, top left
     StartMainScene(scene);
   } catch (const LevelFileError& e) {
     engine::Log::Error("Cannot start: {}", e.what());

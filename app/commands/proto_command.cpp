@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/commands/subcommands.h"
+#include "app/run_setup.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/app_host.h"
@@ -31,20 +32,8 @@ struct ProtoArgs {
 };
 
 int RunProto(const Options& options, const ProtoArgs& args) {
-  std::error_code ec;
-  std::filesystem::create_directories(options.dataDir, ec);
-  if (ec) {
-    std::cerr << "tidefire: cannot create the data folder " << options.dataDir << ": " << ec.message() << "\n";
-    return 1;
-  }
-  engine::Log::SetConsoleLevel(options.logLevel);
-  engine::Log::SetFile(std::filesystem::path(options.dataDir) / "tidefire_proto.log");
-
-  engine::EngineOptions eo;
-  eo.dataPath = options.dataDir;
-  eo.seeded = options.seed.has_value();
-  eo.seed = options.seed.value_or(0);
-  engine::Engine engine(eo);
+  if (!PrepareDataFolder(options, "tidefire_proto.log")) return 1;
+  engine::Engine engine(EngineOptionsFor(options));
   // The UI goes in before the host so that its draw list is built before the frame is drawn.
   engine::UiSystem::Install(engine);
   engine::AppHostOptions hostOptions;
