@@ -1,9 +1,12 @@
 #pragma once
-// The on-screen layer of a level: buttons the level loop reads, and the screens it runs as
-// routines at clear, fail, reward and weapon-list moments.
-// (Stand-in: the buttons and routines the loop needs, each screen ending after one frame; the
-// drawn screens, banners and weapon list come with the screens.)
+// The on-screen layer of a level: the level progress display, the retry, weapon, reward and
+// vibration buttons, the success and failure banners and the weapon list. The level loop reads
+// the buttons each frame and runs the screens as routines at clear, fail, reward and weapon-list
+// moments; this only shows, hides and animates. Two layouts exist side by side, a regular and a
+// slim one, chosen once at Initialize by the player's `testSlimUi` switch: with it, the slim
+// widgets replace the regular ones in the fields, so every caller works on the slim ones.
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
 #include "engine/core/ref_remap.h"
 #include "engine/core/routine.h"
 #include "game/input/bd_button.h"
@@ -13,23 +16,42 @@
 class Data;
 class UserData;
 class EffectManager;
+class GunList;
 class LevelProgress;
 
 class GameUiManager : public engine::ComponentBase<GameUiManager> {
  public:
+  static constexpr float kBannerPopDuration = 0.35f;
+  static constexpr float kBannerHold = 2.0f;
+
+  engine::Ref<engine::GameObject> _root;
+  engine::Ref<engine::GameObject> _headerRoot;
+  engine::Ref<engine::GameObject> _successRoot;
+  engine::Ref<engine::GameObject> _failedRoot;
+  engine::Ref<LevelProgress> levelProgress;
   engine::Ref<BdButton> retryButton;
   engine::Ref<BdButton> weaponButton;
   engine::Ref<BdButton> rewardButton;
+  engine::Ref<GunList> _gunList;
   engine::Ref<VibrationButton> vibrationButton;
-  engine::Ref<LevelProgress> levelProgress;
+  engine::Ref<engine::GameObject> _root2;
+  engine::Ref<LevelProgress> _levelProgress2;
+  engine::Ref<BdButton> _retryButton2;
+  engine::Ref<VibrationButton> _vibrationButton2;
+  engine::Ref<BdButton> _weaponButton2;
+  // Whether this is a development build (the header strip shows only then).
+  bool developmentBuild = false;
 
-  void Initialize(Data& data) { (void)data; }
+  GunList* gunList() const { return _gunList.get(); }
+  engine::GameObject* header() const { return _headerRoot.get(); }
+
+  void Initialize(Data& data);
   void StartGame(Data& data);
   void StartLevel(Data& data);
   engine::Routine CoClearLevel(Data& data);
   engine::Routine CoFaileLevel(Data& data);
   engine::Routine CoOpenGunList(Data& data);
-  // Shows the reward; may change the user's skin or guns.
+  // Presents a reward the user does not own yet and keeps it when claimed.
   engine::Routine CoPlayReward(UserData& user, RewardData reward, bool ad, EffectManager& effect);
   void ManualLateUpdate() {}
   // Shows or hides one of the level's buttons.
@@ -40,4 +62,9 @@ class GameUiManager : public engine::ComponentBase<GameUiManager> {
   RewardData lastReward;
 
   void RemapRefs(engine::RefRemap& remap) override;
+
+ private:
+  engine::Routine CoBanner(engine::GameObject* banner, bool fromZero);
+  void ShowPlayButtons(bool shown);
+  void ShowProgress(bool shown);
 };

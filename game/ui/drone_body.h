@@ -1,0 +1,41 @@
+#pragma once
+// The little drone of the stage-to-stage transition: it flies down to the user's fighter, carries
+// it to the next stand point and flies off. It follows the fighter's hips at `_offset`; its three
+// flights are the animator states "DroneDown", "DroneMove" and "DroneUp". No physics, no control.
+#include "engine/animation/animator.h"
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref_remap.h"
+#include "engine/core/routine.h"
+#include "engine/math/vector3.h"
+
+class DroneBody : public engine::ComponentBase<DroneBody> {
+ public:
+  static constexpr const char* kControllerPath = "Animations/DroneAnimation";
+
+  engine::Ref<engine::Animator> _animator;
+  engine::Vector3 _offset{0, 1.1f, 0};
+
+  // Hides the drone.
+  void Initialize();
+  // Shows the drone and plays the descent; ends when it has played through.
+  engine::Routine CoDown();
+  // Plays the carrying flight and waits for ever (the caller steps it and drops it).
+  engine::Routine CoMove();
+  // Plays the ascent and hides the drone when it has played through.
+  engine::Routine CoUp();
+
+  void LateUpdate() override;
+  void RemapRefs(engine::RefRemap& remap) override { remap(_animator); }
+
+ private:
+  bool StatePlayedThrough() const;
+};
+
+// Spins a rotor about its axis: the world rotation is the Euler rotation (-90, theta, 0).
+class DroneRoter : public engine::ComponentBase<DroneRoter> {
+ public:
+  float _speed = 1440;  // degrees per second
+  float _theta = 0;
+  void Update() override;
+};

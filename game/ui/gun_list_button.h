@@ -1,0 +1,36 @@
+#pragma once
+// One button of the weapon list: a gun's icon on a plate that shows whether it is the chosen gun.
+#include "engine/core/game_object.h"
+#include "engine/core/ref_remap.h"
+#include "engine/ui/graphic.h"
+#include "game/data/gun_type.h"
+#include "game/input/bd_button.h"
+
+class GunListButton : public engine::ComponentBase<GunListButton, BdButton> {
+ public:
+  engine::Ref<engine::GameObject> _select;
+  engine::Ref<engine::GameObject> _notSelect;
+  engine::Ref<engine::Image> _icon;
+
+  GunType gunType() const { return _gunType; }
+  void Initialize(GunType gun, std::shared_ptr<engine::Sprite> icon) {
+    _gunType = gun;
+    if (engine::Image* i = _icon.get()) i->set_sprite(std::move(icon));
+  }
+  void SetSelected(bool selected) {
+    _selected = selected;
+    if (engine::GameObject* s = _select.get()) s->SetActive(selected);
+    if (engine::GameObject* s = _notSelect.get()) s->SetActive(!selected);
+  }
+  bool selected() const { return _selected; }
+
+  void RemapRefs(engine::RefRemap& remap) override {
+    remap(_select);
+    remap(_notSelect);
+    remap(_icon);
+  }
+
+ private:
+  GunType _gunType = GunType::HandGun;
+  bool _selected = false;
+};

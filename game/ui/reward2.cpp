@@ -1,0 +1,155 @@
+#include "game/ui/reward2.h"
+
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/resources.h"
+#include "engine/core/scene.h"
+#include "engine/tween/tweens.h"
+#include "game/ads/ad_manager.h"
+#include "game/data/constant.h"
+#include "game/data/data.h"
+#include "game/effects/tween_utils.h"
+#include "game/effects/util.h"
+#include "game/flow/manual_coroutine.h"
+#include "game/ui/ui_sprites.h"
+
+Reward2::Reward2(const Reward2& o)
+    : ComponentBase(o), _blackImageColor(o._blackImageColor), _itemBgEnabled(o._itemBgEnabled),
+      _rewardButtonScale(o._rewardButtonScale), _skipButtonScale(o._skipButtonScale), _blackImage(o._blackImage),
+      _itemBgRoot(o._itemBgRoot), _titleImage(o._titleImage), _nameImage(o._nameImage), _rewardButton(o._rewardButton),
+      _skipButton(o._skipButton), _itemRoot(o._itemRoot), _description(o._description), services(o.services) {}
+
+namespace {
+
+void SetSpriteNative(engine::Image* image, std::shared_ptr<engine::Sprite> sprite) {
+  if (!image) return;
+  image->set_sprite(std::move(sprite));
+  image->gameObject()->SetActive(image->sprite() != nullptr);
+  if (image->sprite()) image->SetNativeSize();
+}
+
+}  // namespace
+
+void Reward2::PlayAnimation(bool ad) {
+  TweenUtils::Kill(_animator);
+  TweenUtils::Kill(_pulse);
+  _blackImageColor = engine::Color(0, 0, 0, 0);
+  _rewardButtonScale = 0;
+  _skipButtonScale = 0;
+  _animator = engine::Tweens::NewSequence();
+  auto value = [this](float* v) {
+    return std::pair<std::function<float()>, std::function<void(float)>>([v] { return *v; }, [v](float x) { *v = x; });
+  };
+  auto [getA, setA] = value(&_blackImageColor.a);
+  _animator.Append(engine::Tweens::To(getA, setA, 0.8f, 0.3f, this).SetEase(engine::Ease::OutQuad));
+  if (ad) {
+    auto [getR, setR] = value(&_rewardButtonScale);
+    auto [getS, setS] = value(&_skipButtonScale);
+    _animator.Append(engine::Tweens::To(getR, setR, 1, 0.35f, this).SetEase(engine::Ease::OutBack));
+    _animator.AppendInterval(1.0f);
+    _animator.Append(engine::Tweens::To(getS, setS, 1, 0.3f, this).SetEase(engine::Ease::OutBack));
+    // Breathe the reward button so it invites the tap.
+    _animator.AppendCallback([this, getR, setR] {
+      _pulse = engine::Tweens::To(getR, setR, 1.08f, 0.5f, this);
+      _pulse.SetEase(engine::Ease::InOutQuad).SetLoops(-1, engine::LoopType::Yoyo).SetUpdate(true);
+    });
+  }
+  _animator.SetUpdate(true);
+}
+
+engine::Routine Reward2::CoPlay(RewardData rewardData, engine::GameObject* item, bool ad, engine::Vector3 offsetPosition,
+                                engine::Vector3 rotation, float scale, std::function<void(bool)> onComplete) {
+  RewardServices svc = services.Resolved();
+  engine::Scene& scene = *gameObject()->scene();
+  if (engine::Transform* root = _itemRoot.get()) {
+    for (engine::Transform* child : std::vector<engine::Transform*>(root->children()))
+      if (child->gameObject() != item) scene.Destroy(child->gameObject());
+    if (item) {
+      Tessel::HyperCasual::Util::ChangeLayerWithChildren(item, Constant::Shared().defaultLayer);
+      item->transform()->SetParent(root, false);
+      item->transform()->set_localPosition(offsetPosition);
+      item->transform()->set_localRotation(engine::Quaternion::Euler(rotation));
+      item->transform()->set_localScale({scale, scale, scale});
+      item->SetActive(true);
+    }
+  }
+  if (engine::GameObject* bg = _itemBgRoot.get()) bg->SetActive(_itemBgEnabled);
+  if (_rewardButton) _rewardButton->gameObject()->SetActive(ad);
+  if (_skipButton) _skipButton->gameObject()->SetActive(ad);
+  if (_description) _description->gameObject()->SetActive(false);
+
+  engine::Resources& res = engine().resources();
+  if (rewardData.rewardType == RewardType::Skin) {
+    SetSpriteNative(_titleImage.get(), res.Load<engine::Sprite>("RewardSprites/NewSkin"));
+    SetSpriteNative(_nameImage.get(), res.Load<engine::Sprite>("RewardSprites/" + rewardData.skinName));
+  } else {
+    SetSpriteNative(_titleImage.get(), res.Load<engine::Sprite>("RewardSprites/NewGun"));
+    SetSpriteNative(_nameImage.get(),
+                    res.Load<engine::Sprite>(std::string("RewardSprites/") + ScreenSprites::GunName(rewardData.gunType)));
+    const char* text = rewardData.gunType == GunType::ShotGun      ? kShotGunDescription
+                       : rewardData.gunType == GunType::MachineGun ? kMachineGunDescription
+                                                                    : nullptr;
+    if (text && _description) {
+      _description->set_text(text);
+      _description->gameObject()->SetActive(true);
+    }
+  }
+  PlayAnimation(ad);
+
+  bool claimed = false;
+  if (!ad) {
+    engine::Routine wait = ManualCoroutine::CoWait(4, true);
+    while (wait.MoveNext()) co_yield nullptr;
+    claimed = true;
+  } else {
+    while (true) {
+      if (_rewardButton && _rewardButton->justClicked()) {
+        // The result outlives this routine should it be dropped before the advertisement ends.
+        auto result = std::make_shared<std::pair<bool, bool>>(false, false);  // ended, success
+        int error = svc.showRewarded ? svc.showRewarded(nullptr, [result](bool s) { *result = {true, s}; })
+                                     : static_cast<int>(AdManager::ErrorType::NotInitiailized);
+        if (error != 0) break;
+        while (!result->first) co_yield nullptr;
+        if (result->second) {
+          if (_rewardButton) _rewardButton->gameObject()->SetActive(false);
+          if (_skipButton) _skipButton->gameObject()->SetActive(false);
+          engine::Routine wait = ManualCoroutine::CoWait(1);
+          while (wait.MoveNext()) co_yield nullptr;
+          if (svc.data) svc.data->game.ad.prevRewardAd = true;
+          claimed = true;
+        }
+        break;
+      }
+      if (_skipButton && _skipButton->justClicked()) break;
+      co_yield nullptr;
+    }
+  }
+  if (onComplete) onComplete(claimed);
+  svc.PlaySe("reward");
+}
+
+void Reward2::Update() {
+  // The shown model turns slowly, at the same pace while the game clock is stopped.
+  if (engine::Transform* root = _itemRoot.get())
+    root->set_localRotation(engine::Quaternion::Euler(0, engine().time().unscaledTime() * 70.0f, 0));
+  if (engine::SpriteRenderer* b = _blackImage.get()) b->set_color(_blackImageColor);
+  if (BdButton* b = _rewardButton.get()) b->transform()->set_localScale({_rewardButtonScale, _rewardButtonScale, 1});
+  if (BdButton* b = _skipButton.get()) b->transform()->set_localScale({_skipButtonScale, _skipButtonScale, 1});
+}
+
+void Reward2::OnDisable() {
+  TweenUtils::Kill(_animator);
+  TweenUtils::Kill(_pulse);
+}
+
+void Reward2::RemapRefs(engine::RefRemap& remap) {
+  remap(_blackImage);
+  remap(_itemBgRoot);
+  remap(_titleImage);
+  remap(_nameImage);
+  remap(_rewardButton);
+  remap(_skipButton);
+  remap(_itemRoot);
+  remap(_description);
+}

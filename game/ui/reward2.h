@@ -1,0 +1,58 @@
+#pragma once
+// The reward window the game uses: a turning gun or skinned body over a dimmed screen, with its
+// title and name, a short description for guns that fire differently, and, when the reward is tied
+// to a rewarded advertisement, a reward button (watch it and keep the item) and a skip button.
+#include <functional>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref_remap.h"
+#include "engine/core/routine.h"
+#include "engine/render/color.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
+#include "game/input/bd_button.h"
+#include "game/ui/reward_data.h"
+#include "game/ui/reward_services.h"
+
+class Reward2 : public engine::ComponentBase<Reward2> {
+ public:
+  Reward2() = default;
+  Reward2(const Reward2& o);
+
+  static constexpr const char* kShotGunDescription = "Fires many bullets\nat once!";
+  static constexpr const char* kMachineGunDescription = "Long press for\ncontinuous firing!";
+
+  // Animated values, applied every frame.
+  engine::Color _blackImageColor{0, 0, 0, 0};
+  bool _itemBgEnabled = true;
+  float _rewardButtonScale = 1;
+  float _skipButtonScale = 1;
+
+  engine::Ref<engine::SpriteRenderer> _blackImage;
+  engine::Ref<engine::GameObject> _itemBgRoot;
+  engine::Ref<engine::Image> _titleImage;
+  engine::Ref<engine::Image> _nameImage;
+  engine::Ref<BdButton> _rewardButton;
+  engine::Ref<BdButton> _skipButton;
+  engine::Ref<engine::Transform> _itemRoot;
+  engine::Ref<engine::Text> _description;
+  RewardServices services;
+
+  // Presents `item` (which it takes over) and reports whether the reward was claimed.
+  engine::Routine CoPlay(RewardData rewardData, engine::GameObject* item, bool ad, engine::Vector3 offsetPosition,
+                         engine::Vector3 rotation, float scale, std::function<void(bool)> onComplete);
+
+  void Update() override;
+  void OnDisable() override;
+  void RemapRefs(engine::RefRemap& remap) override;
+
+ private:
+  // The window's own animation: the dimmer fades in, the reward button pops and then breathes,
+  // the skip button appears a moment later. Runs on unscaled time.
+  void PlayAnimation(bool ad);
+  engine::Sequence _animator;
+  engine::Tween _pulse;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// Keeps an advertisement-driven button in step with the advertisement's availability: greyed out
+// with a turning spinner while none is ready.
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref_remap.h"
+#include "engine/tween/tween.h"
+#include "game/input/bd_button.h"
+
+class RewardLoadWatcher : public engine::ComponentBase<RewardLoadWatcher> {
+ public:
+  RewardLoadWatcher() = default;
+  RewardLoadWatcher(const RewardLoadWatcher& o)
+      : ComponentBase(o), _button(o._button), _eventTrigger(o._eventTrigger), _grayOutTransform(o._grayOutTransform),
+        _loadImageTransform(o._loadImageTransform), _ottherTransform(o._ottherTransform) {}
+
+  engine::Ref<BdButton> _button;
+  engine::Ref<engine::Component> _eventTrigger;  // may be absent
+  engine::Ref<engine::GameObject> _grayOutTransform;
+  engine::Ref<engine::Transform> _loadImageTransform;
+  std::vector<engine::Ref<engine::GameObject>> _ottherTransform;
+
+  void SetState(bool ready);
+
+  void Start() override;
+  void OnDestroy() override;
+  void RemapRefs(engine::RefRemap& remap) override;
+
+ private:
+  engine::Tween _spin;
+};

@@ -1,0 +1,252 @@
+#include "game/ui/reward_over_ray.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/routine_runner.h"
+#include "engine/core/scene.h"
+#include "engine/core/waits.h"
+#include "engine/tween/tweens.h"
+#include "game/data/constant.h"
+#include "game/effects/tween_utils.h"
+#include "game/effects/util.h"
+
+using Tessel::HyperCasual::Util;
+
+RewardOverRay::RewardOverRay(const RewardOverRay& o)
+    : ComponentBase(o), _window(o._window), _title(o._title), _rewardRoot(o._rewardRoot), _openedRoot(o._openedRoot),
+      _itemRoot(o._itemRoot), _shine1(o._shine1), _shine2(o._shine2), _flash(o._flash), _newWeapon(o._newWeapon),
+      _rewardSelect(o._rewardSelect), _backgrounds(o._backgrounds), _claimButton(o._claimButton),
+      _declineButton(o._declineButton), _claim(o._claim), _decline(o._decline), _overayCamera(o._overayCamera),
+      _yellowBanner(o._yellowBanner), _blueBanner(o._blueBanner), _rewardTransform(o._rewardTransform),
+      _shineRoot(o._shineRoot), onOpenedItemSe(o.onOpenedItemSe) {}
+
+namespace {
+void Show(const engine::Ref<engine::GameObject>& o, bool on) {
+  if (engine::GameObject* g = o.get()) g->SetActive(on);
+}
+template <class C>
+void ShowOf(const engine::Ref<C>& c, bool on) {
+  if (C* x = c.get()) x->gameObject()->SetActive(on);
+}
+}  // namespace
+
+void RewardOverRay::Start() {
+  if (_stacked) return;
+  engine::Camera* main = engine::Camera::main(engine());
+  if (engine::Camera* overlay = _overayCamera.get(); main && overlay) {
+    overlay->set_renderType(engine::CameraRenderType::Overlay);
+    main->AddToStack(overlay);
+    _stacked = true;
+  }
+}
+
+void RewardOverRay::SetTitle(const std::string& title) {
+  if (engine::Text* t = _title.get()) t->set_text(title);
+}
+
+void RewardOverRay::SetReward(engine::GameObject* item, engine::Vector3 offsetPosition, engine::Vector3 rotation, float scale) {
+  if (engine::GameObject* old = _item.get(); old && old != item) gameObject()->scene()->Destroy(old);
+  _item = item;
+  engine::Transform* root = _itemRoot.get();
+  if (root) root->gameObject()->SetActive(true);
+  if (!item) return;
+  if (root) item->transform()->SetParent(root, false);
+  Util::ChangeLayerWithChildren(item, Constant::Shared().defaultLayer);
+  item->transform()->set_localPosition(offsetPosition);
+  item->transform()->set_localRotation(engine::Quaternion::Euler(rotation));
+  item->transform()->set_localScale({scale, scale, scale});
+  item->SetActive(true);
+}
+
+void RewardOverRay::StopRootTweens() {
+  TweenUtils::Kill(_rootSpin);
+  TweenUtils::Kill(_rootFloat);
+  TweenUtils::Kill(_rootScale);
+}
+
+void RewardOverRay::PrepareByOpenedItem() {
+  _state = State::PrePlay;
+  if (engine::GameObject* old = _item.get()) gameObject()->scene()->Destroy(old);
+  _item = nullptr;
+  Show(_window, false);
+  for (auto& b : _backgrounds) ShowOf(b, false);
+  ShowOf(_rewardRoot, false);
+  Show(_openedRoot, false);
+  ShowOf(_itemRoot, false);
+  TweenUtils::Kill(_shineSpin);
+  StopRootTweens();
+  ShowOf(_shine1, false);
+  ShowOf(_shine2, false);
+  ShowOf(_flash, false);
+  ShowOf(_claimButton, false);
+  ShowOf(_declineButton, false);
+  Show(_newWeapon, false);
+  Show(_rewardSelect, false);
+}
+
+void RewardOverRay::Play(ClaimDelegete onClaim, DeclineDelegate onDecline, CompleteDelegate onComplete) {
+  Start();
+  _onClaim = std::move(onClaim);
+  _onDecline = std::move(onDecline);
+  _onComplete = std::move(onComplete);
+  if (ClickButton* c = _claim.get()) c->SetListener([this] { OnClickClaim(); });
+  if (ClickButton* d = _decline.get()) d->SetListener([this] { OnClickDecline(); });
+  Show(_window, true);
+  engine().routines().Start(*this, CoSequence());
+}
+
+void RewardOverRay::Claim() { _state = State::PlayClaim; }
+void RewardOverRay::Decline() { _state = State::Close; }
+
+void RewardOverRay::OnClickClaim() {
+  if (_state != State::WaitClaimOrDecline) return;
+  if (_onClaim) _onClaim();
+}
+
+void RewardOverRay::OnClickDecline() {
+  if (_state != State::WaitClaimOrDecline) return;
+  if (_onDecline) _onDecline();
+  _state = State::Close;
+}
+
+engine::Routine RewardOverRay::CoRealWait(float seconds) {
+  co_yield std::make_shared<engine::WaitForSeconds>(seconds * engine().time().timeScale());
+}
+
+void RewardOverRay::ShowRewardObject() {
+  if (engine::Transform* root = _rewardRoot.get()) {
+    root->gameObject()->SetActive(true);
+    root->set_localScale({0, 0, 0});
+    _rootScale = engine::Tweens::Scale(root, 1, 0.35f);
+    _rootScale.SetEase(engine::Ease::OutBack).SetUpdate(true);
+    _rootSpin = engine::Tweens::LocalRotate(root, {0, 360, 0}, 6);
+    _rootSpin.SetRelative().SetEase(engine::Ease::Linear).SetLoops(-1, engine::LoopType::Incremental).SetUpdate(true);
+    engine::Vector3 p = root->localPosition();
+    _rootFloat = engine::Tweens::LocalPath(root, {p + engine::Vector3(0, 0.05f, 0), p}, 1.2f);
+    _rootFloat.SetEase(engine::Ease::InOutQuad).SetLoops(-1, engine::LoopType::Yoyo).SetUpdate(true);
+  }
+  for (auto* shine : {_shine1.get(), _shine2.get()})
+    if (shine) {
+      shine->gameObject()->SetActive(true);
+      Util::SetAlpha(shine, 0);
+      engine::Tweens::Fade(shine, 0.5f, 0.5f).SetUpdate(true);
+    }
+  if (engine::SpriteRenderer* s1 = _shine1.get()) {
+    TweenUtils::Kill(_shineSpin);
+    _shineSpin = engine::Tweens::LocalRotate(s1->transform(), {0, 0, -360}, 11);
+    _shineSpin.SetRelative().SetEase(engine::Ease::Linear).SetLoops(-1, engine::LoopType::Incremental).SetUpdate(true);
+  }
+}
+
+engine::Routine RewardOverRay::CoSequence() {
+  _state = State::Appear;
+  for (auto& b : _backgrounds)
+    if (engine::SpriteRenderer* s = b.get()) {
+      s->gameObject()->SetActive(true);
+      Util::SetAlpha(s, 0);
+    }
+  if (_backgrounds.size() > 1 && _backgrounds[1])
+    co_yield engine::Tweens::Fade(_backgrounds[1].get(), 0.5f, 0.25f).SetUpdate(true).WaitForCompletion();
+  if (!_backgrounds.empty() && _backgrounds[0])
+    co_yield engine::Tweens::Fade(_backgrounds[0].get(), 0.96f, 0.25f).SetUpdate(true).WaitForCompletion();
+
+  if (!_onClaim) {
+    Show(_newWeapon, true);
+    ShowRewardObject();
+    co_yield CoRealWait(3);
+  } else {
+    Show(_rewardSelect, true);
+    if (engine::Transform* t = _rewardTransform.get()) t->set_localScale({0.6f, 0.6f, 0.6f});
+    ShowRewardObject();
+    Show(_yellowBanner, true);
+    Show(_blueBanner, false);
+    _state = State::WaitClaimOrDecline;
+    if (engine::Image* c = _claimButton.get()) {
+      c->gameObject()->SetActive(true);
+      c->transform()->set_localScale({0, 0, 0});
+      engine::Tweens::Scale(c->transform(), 1, 0.35f).SetEase(engine::Ease::OutBack).SetUpdate(true);
+    }
+    if (engine::Image* d = _declineButton.get()) {
+      d->gameObject()->SetActive(true);
+      Util::SetAlpha(d, 0);
+      engine::Tweens::Fade(d, 1, 1).SetDelay(2).SetUpdate(true);
+    }
+    while (_state == State::WaitClaimOrDecline) co_yield nullptr;
+
+    if (engine::Transform* t = _rewardTransform.get()) t->set_localScale({1, 1, 1});
+    ShowOf(_claimButton, false);
+    ShowOf(_declineButton, false);
+    if (_state == State::PlayClaim) {
+      Show(_yellowBanner, false);
+      Show(_blueBanner, true);
+      if (engine::Transform* root = _rewardRoot.get()) {
+        root->set_localScale({0, 0, 0});
+        TweenUtils::Kill(_rootScale);
+        _rootScale = engine::Tweens::Scale(root, 1, 0.35f);
+        _rootScale.SetEase(engine::Ease::OutBack).SetUpdate(true);
+      }
+      for (auto* shine : {_shine1.get(), _shine2.get()})
+        if (shine) {
+          shine->gameObject()->SetActive(true);
+          Util::SetAlpha(shine, 0);
+          engine::Tweens::Fade(shine, 0.5f, 0.5f).SetUpdate(true);
+        }
+      if (engine::SpriteRenderer* s1 = _shine1.get()) {
+        TweenUtils::Kill(_shineSpin);
+        _shineSpin = engine::Tweens::LocalRotate(s1->transform(), {0, 0, -360}, 11);
+        _shineSpin.SetRelative().SetEase(engine::Ease::Linear).SetLoops(-1, engine::LoopType::Incremental).SetUpdate(true);
+      }
+      co_yield CoRealWait(0.25f);
+      StopRootTweens();
+      if (engine::Transform* root = _rewardRoot.get()) root->set_localScale({1, 1, 1});
+      if (engine::SpriteRenderer* f = _flash.get()) {
+        f->gameObject()->SetActive(true);
+        Util::SetAlpha(f, 1);
+        engine::Tweens::Fade(f, 0, 0.25f).SetEase(engine::Ease::InCirc).SetUpdate(true);
+      }
+      if (onOpenedItemSe) onOpenedItemSe();
+      if (engine::Transform* root = _rewardRoot.get())
+        engine::Tweens::PunchScale(root, {0.2f, 0.2f, 0.2f}, 0.5f, 20, 1).SetUpdate(true);
+      co_yield std::make_shared<engine::WaitForSeconds>(2.0f);
+    }
+  }
+
+  // Close.
+  _state = State::Close;
+  if (engine::Transform* root = _rewardRoot.get()) {
+    TweenUtils::Kill(_rootScale);
+    _rootScale = engine::Tweens::Scale(root, 0, 0.35f);
+    _rootScale.SetEase(engine::Ease::InBack).SetUpdate(true);
+  }
+  for (auto* shine : {_shine1.get(), _shine2.get()})
+    if (shine) engine::Tweens::Fade(shine, 0, 0.25f).SetUpdate(true);
+  co_yield CoRealWait(0.2f);
+  for (auto& b : _backgrounds)
+    if (engine::SpriteRenderer* s = b.get()) engine::Tweens::Fade(s, 0, 0.25f).SetUpdate(true);
+  co_yield CoRealWait(0.25f);
+  Show(_window, false);
+  if (_onComplete) _onComplete();
+}
+
+void RewardOverRay::RemapRefs(engine::RefRemap& remap) {
+  remap(_window);
+  remap(_title);
+  remap(_rewardRoot);
+  remap(_openedRoot);
+  remap(_itemRoot);
+  remap(_shine1);
+  remap(_shine2);
+  remap(_flash);
+  remap(_newWeapon);
+  remap(_rewardSelect);
+  remap(_backgrounds);
+  remap(_claimButton);
+  remap(_declineButton);
+  remap(_claim);
+  remap(_decline);
+  remap(_overayCamera);
+  remap(_yellowBanner);
+  remap(_blueBanner);
+  remap(_rewardTransform);
+  remap(_shineRoot);
+  remap(_item);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// A second reward presentation: the item pops out of a shine over a dimmed screen, turning and
+// floating, under a title; optionally with claim and decline buttons. Its 3-D part is drawn by an
+// overlay camera stacked on the main camera. The sequence runs on the engine's routine runner
+// with unscaled tweens, so it plays while the game clock is stopped.
+#include <functional>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref_remap.h"
+#include "engine/core/routine.h"
+#include "engine/render/camera.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
+#include "game/ui/click_button.h"
+
+class RewardOverRay : public engine::ComponentBase<RewardOverRay> {
+ public:
+  enum class State { PrePlay = 0, Appear = 1, WaitClaimOrDecline = 2, PlayClaim = 3, Close = 4 };
+  using ClaimDelegete = std::function<void()>;
+  using DeclineDelegate = std::function<void()>;
+  using CompleteDelegate = std::function<void()>;
+  using SeDelegate = std::function<void()>;
+
+  RewardOverRay() = default;
+  RewardOverRay(const RewardOverRay& o);
+
+  engine::Ref<engine::GameObject> _window;  // everything the window shows
+  engine::Ref<engine::Text> _title;
+  engine::Ref<engine::Transform> _rewardRoot;
+  engine::Ref<engine::GameObject> _openedRoot;
+  engine::Ref<engine::Transform> _itemRoot;
+  engine::Ref<engine::SpriteRenderer> _shine1;
+  engine::Ref<engine::SpriteRenderer> _shine2;
+  engine::Ref<engine::SpriteRenderer> _flash;
+  engine::Ref<engine::GameObject> _newWeapon;
+  engine::Ref<engine::GameObject> _rewardSelect;
+  std::vector<engine::Ref<engine::SpriteRenderer>> _backgrounds;  // 0 the backdrop, 1 the dimmer
+  engine::Ref<engine::Image> _claimButton;
+  engine::Ref<engine::Image> _declineButton;
+  engine::Ref<ClickButton> _claim;
+  engine::Ref<ClickButton> _decline;
+  engine::Ref<engine::Camera> _overayCamera;
+  engine::Ref<engine::GameObject> _yellowBanner;
+  engine::Ref<engine::GameObject> _blueBanner;
+  engine::Ref<engine::Transform> _rewardTransform;
+  engine::Ref<engine::Transform> _shineRoot;
+  SeDelegate onOpenedItemSe;
+
+  State state() const { return _state; }
+  engine::GameObject* item() const { return _item.get(); }
+
+  void SetTitle(const std::string& title);
+  // Replaces the shown model (taken over) and places it under the item root.
+  void SetReward(engine::GameObject* item, engine::Vector3 offsetPosition, engine::Vector3 rotation, float scale);
+  // Resets the window to its hidden, unplayed state.
+  void PrepareByOpenedItem();
+  void Play(ClaimDelegete onClaim, DeclineDelegate onDecline, CompleteDelegate onComplete);
+  // Called by the claim handler once the item is earned: plays the opening.
+  void Claim();
+  void Decline();
+
+  void Start() override;
+  void RemapRefs(engine::RefRemap& remap) override;
+
+ private:
+  void OnClickClaim();
+  void OnClickDecline();
+  engine::Routine CoSequence();
+  void ShowRewardObject();
+  void StopRootTweens();
+  // Waits t real seconds at any running time scale, one frame while the clock is stopped.
+  engine::Routine CoRealWait(float seconds);
+
+  ClaimDelegete _onClaim;
+  DeclineDelegate _onDecline;
+  CompleteDelegate _onComplete;
+  State _state = State::PrePlay;
+  engine::Ref<engine::GameObject> _item;
+  engine::Tween _shineSpin, _rootSpin, _rootFloat, _rootScale;
+  bool _stacked = false;
+};
