@@ -4,7 +4,6 @@
 
 #include "app/assets_dir.h"
 #include "app/debug_menu_view.h"
-#include "app/game_screen_content.h"
 #include "app/world_content.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/animation_clip.h"
@@ -33,6 +32,7 @@
 #include "game/level/level_template_builder.h"
 #include "game/support/sound_manager.h"
 #include "game/ui/effect_manager.h"
+#include "game/ui/game_screen_builder.h"
 #include "game/ui/game_ui_manager.h"
 #include "sdk/ingame_ads/in_game_ads.h"
 
@@ -167,9 +167,9 @@ MainScene BuildMainScene(engine::Engine& engine, bool start) {
   auto* game = gameObj->AddComponent<GameManager>();
   engine::Camera* mainCamera = nullptr;
   auto* camera = BuildCamera(scene, gameObj, mainCamera);
-  auto* gameUi = Child(scene, "GameUiManager", gameObj)->AddComponent<GameUiManager>();
-  BuildGameScreen(scene, gameUi->gameObject(), *gameUi);
   auto* effect = Child(scene, "EffectManager", gameObj)->AddComponent<EffectManager>();
+  auto* gameUi = Child(scene, "GameUiManager", gameObj)->AddComponent<GameUiManager>();
+  BuildGameScreens(scene, gameUi->gameObject(), *gameUi, *effect, mainCamera);
   auto* level = BuildLevelManager(scene, gameObj);
   BuildAdmix(scene, level->gameObject(), *ad);
   // The hidden tap code that opens the mediation debugger is a per-build setting; without one

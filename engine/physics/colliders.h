@@ -52,7 +52,12 @@ class Collider : public Component {
     int slot = -1;
     Link() = default;
     Link(const Link&) {}
-    Link& operator=(const Link&) { return *this; }
+    // Assigning any link leaves this one unlinked (a copied component is never linked).
+    Link& operator=(const Link&) {
+      world = nullptr;
+      slot = -1;
+      return *this;
+    }
   };
   bool isTrigger_ = false;
   float friction_ = 0.6f;

@@ -103,7 +103,12 @@ class ConfigurableJoint : public ComponentBase<ConfigurableJoint> {
     int slot = -1;
     Link() = default;
     Link(const Link&) {}
-    Link& operator=(const Link&) { return *this; }
+    // Assigning any link leaves this one unlinked (a copied component is never linked).
+    Link& operator=(const Link&) {
+      world = nullptr;
+      slot = -1;
+      return *this;
+    }
   };
   void Changed();
 

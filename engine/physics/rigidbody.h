@@ -129,7 +129,13 @@ class Rigidbody : public ComponentBase<Rigidbody> {
     int slot = -1;
     Link() = default;
     Link(const Link&) {}
-    Link& operator=(const Link&) { return *this; }
+    // Assigning any link leaves this one unlinked (a copied component is never linked).
+    Link& operator=(const Link&) {
+      world = nullptr;
+      body = nullptr;
+      slot = -1;
+      return *this;
+    }
   };
   btRigidBody* Built() const;  // builds pending changes so that the Bullet body is current
   void ApplySettings();  // pushes the cheap settings (gravity, drag, freezes, sweeps) to Bullet

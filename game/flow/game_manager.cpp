@@ -99,7 +99,9 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
     data.game.process.interstitial = true;
     engine::Routine wait = ManualCoroutine::CoWait(1);
     while (wait.MoveNext()) co_yield nullptr;
-    co_yield _ad->CoShowInterstitial([this] { OnInterstitialBegin(); });
+    // Named first: a callable made inside a co_yield expression would be destroyed twice by this compiler.
+    engine::Routine step = _ad->CoShowInterstitial([this] { OnInterstitialBegin(); });
+    co_yield step;
     data.game.process.interstitial = false;
   }
 
@@ -181,14 +183,18 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
   }
 
   // Restart: the same level index plays again.
-  co_yield _ad->CoShowInterstitial([this] { OnInterstitialBegin(); });
+  // Named first: a callable made inside a co_yield expression would be destroyed twice by this compiler.
+  engine::Routine step = _ad->CoShowInterstitial([this] { OnInterstitialBegin(); });
+  co_yield step;
 }
 
 engine::Routine GameManager::CoShowInterstitial() {
   Data& data = *_data;
   if (!data.game.ad.interstitial) co_return;
   data.game.process.interstitial = true;
-  co_yield _ad->CoShowInterstitial([this] { OnInterstitialBegin(); });
+  // Named first: a callable made inside a co_yield expression would be destroyed twice by this compiler.
+  engine::Routine step = _ad->CoShowInterstitial([this] { OnInterstitialBegin(); });
+  co_yield step;
   data.game.process.interstitial = false;
 }
 

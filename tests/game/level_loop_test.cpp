@@ -11,6 +11,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "game/combat/player_manager.h"
 #include "engine/platform/input_state.h"
 #include "game/combat/player.h"
 #include "game/data/data.h"
@@ -19,6 +21,7 @@
 #include "game/input/bd_button.h"
 #include "game/level/level.h"
 #include "game/ui/game_ui_manager.h"
+#include "game/ui/gun_list.h"
 
 namespace fs = std::filesystem;
 
@@ -48,14 +51,25 @@ class LevelLoopTest : public ::testing::Test {
     scene = app::BuildMainScene(*eng);
     data = scene.main->data();
   }
+  // The fighters stand pinned in place, so that only the test decides who falls: the loop's own
+  // paths are what is tested here, not the fighting.
+  void PinFighters() {
+    if (!scene.player || !scene.player->playerRoot) return;
+    for (engine::Rigidbody* body : scene.player->playerRoot->GetComponentsInChildren<engine::Rigidbody>(true))
+      if (!body->isKinematic()) body->set_isKinematic(true);
+  }
+  void Frame() {
+    PinFighters();
+    eng->Frame(1.0f / 60);
+  }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) eng->Frame(1.0f / 60);
+    for (int i = 0; i < n; ++i) Frame();
   }
   // Runs frames until `done` holds; false after `limit` frames.
   bool RunUntil(const std::function<bool()>& done, int limit = 2000) {
     for (int i = 0; i < limit; ++i) {
       if (done()) return true;
-      eng->Frame(1.0f / 60);
+      Frame();
     }
     return done();
   }
@@ -151,7 +165,10 @@ TEST_F(LevelLoopTest, WeaponListStopsTheClockWhileItIsOpen) {
   Frames(1);
   EXPECT_EQ(scene.gameUi->gunLists, lists + 1);
   EXPECT_EQ(eng->time().timeScale(), 0) << "game time frozen while the list is open";
-  Frames(1);
+  Frames(60);  // the list has slid in
+  EXPECT_EQ(eng->time().timeScale(), 0) << "the list stays open until it is closed";
+  scene.gameUi->gunList()->_closeButton->OnPointerClick(*click);
+  Frames(60);
   EXPECT_EQ(eng->time().timeScale(), 1) << "restored when it closes";
 }
 
