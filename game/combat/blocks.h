@@ -1,33 +1,65 @@
 #pragma once
-// The three block kinds of a level with their authored values. Level building places them; how
-// they crack, shatter and explode in play belongs to their combat behaviour.
+// The three block kinds of a level. A plain `Block` shows cracks that grow with the bullets it
+// takes; a `DestructibleBlock` cracks at its first bullet and shatters at the next; a `Tnt` crate
+// explodes when a bullet or a flying piece touches it, shattering itself, throwing the enemies near
+// it and possibly setting off other crates. Level building places them with their authored values;
+// SetUpBlockBehaviour (block_behaviour.h) gives them their breakers.
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref_remap.h"
+#include "engine/core/routine.h"
 #include "engine/math/vector3.h"
+#include "engine/physics/collision.h"
 #include "game/combat/block_base.h"
 #include "game/level/i_start_level.h"
 
-class Block : public engine::ComponentBase<Block, BlockBase>, public IStartLevel {
+class LevelData;
+class MeshBreaker;
+
+class Block : public engine::ComponentBase<Block, BlockBase>, public IStartLevel, public engine::CollisionListener {
  public:
-  int 破壊度 = 0;  // crack stage shown
+  int 破壊度 = 0;  // crack stage shown: 0 none, 1 and 2 cracked, 3 and above heavily cracked
   int 被弾数 = 0;  // bullet hits counted
   int 破壊被弾数 = 3;  // hits per stage, from the level set
 
-  // An authored stage starts with the hits it stands for.
+  // An authored stage starts with the hits it stands for; the authored look stays until the first hit.
   void StartLevel() override { 被弾数 = 破壊度 * 破壊被弾数; }
+  // A bullet's body counts one hit; with a positive 破壊被弾数 the stage follows the hits.
+  void OnCollisionEnter(const engine::Collision& collision) override;
+  // Puts a copy of the shared material on the renderer with the stage's texture: none (plain white)
+  // at 0, crack 1 at 1, crack 2 at 2 and above.
+  void Refresh();
 };
 
-class DestructibleBlock : public engine::ComponentBase<DestructibleBlock, BlockBase> {
+class DestructibleBlock : public engine::ComponentBase<DestructibleBlock, BlockBase>, public engine::CollisionListener {
  public:
   float 爆発半径 = 5;
-  int 破壊度 = 0;
+  int 破壊度 = 0;  // raised per bullet: the look then shows crack B1 at 0, B2 at 1, shatters at 2
   float 爆発力 = 3000;
-  bool _used = false;
+  engine::Ref<MeshBreaker> _meshBreaker;
+  bool _used = false;  // when set, bullets are no longer counted
+
+  void OnCollisionEnter(const engine::Collision& collision) override;
+  void Refresh();
+  void RemapRefs(engine::RefRemap& remap) override;
 };
 
-class Tnt : public engine::ComponentBase<Tnt, BlockBase> {
+class Tnt : public engine::ComponentBase<Tnt, BlockBase>, public engine::CollisionListener {
  public:
   float 爆発半径 = 5;
   float 爆発力 = 3000;
   engine::Vector3 敵吹飛力{0, 100, 10};
-  bool _used = false;
+  engine::Ref<engine::GameObject> _fx;  // explosion effect template ("Effects/Explosion" when absent)
+  engine::Ref<MeshBreaker> _meshBreaker;
+  bool _used = false;  // set when the crate starts exploding; later contacts are ignored
+
+  // A bullet or a flying piece sets the crate off (once).
+  void OnCollisionEnter(const engine::Collision& collision) override;
+  // Plays "tnt", waits 0.08 s of game time, shows the effect under the level, shatters the crate
+  // and throws every enemy strictly within 爆発半径. The user's character is never thrown.
+  engine::Routine CoExplode();
+  // Gives 敵吹飛力 as an impulse to the hips of every enemy of `level` whose hips are strictly
+  // closer than 爆発半径 to `centre`.
+  void ThrowEnemies(const LevelData& level, engine::Vector3 centre) const;
+  void RemapRefs(engine::RefRemap& remap) override;
 };

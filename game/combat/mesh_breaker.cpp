@@ -1,0 +1,138 @@
+#include "game/combat/mesh_breaker.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/physics/colliders.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/slicing/mesh_slicer.h"
+#include "game/combat/debris.h"
+
+namespace {
+
+// Takes an object out of physics at once (it is going away at the end of the frame, but the
+// pieces that replace it must not meet it in a later fixed step of this frame).
+void DisableColliders(engine::GameObject& go) {
+  std::vector<engine::Collider*> colliders;
+  go.GetComponents(colliders);
+  for (engine::Collider* c : colliders) c->set_enabled(false);
+}
+
+}  // namespace
+
+engine::Transform* MeshBreaker::PieceRoot() const {
+  if (engine::Transform* root = _pieceRoot.get()) return root;
+  return transform()->parent();
+}
+
+void MeshBreaker::Awake() {
+  if (!_preBreakOnAwake || IsBroken()) return;
+  engine::Renderer* target = _target.get();
+  auto* filter = target ? target->GetComponent<engine::MeshFilter>() : nullptr;
+  if (!filter || !filter->sharedMesh()) return;
+  // Cut a hidden stand-in so that the target stays whole and in play until it is set loose.
+  engine::GameObject& owner = *target->gameObject();
+  engine::GameObject* standIn = owner.scene()->CreateGameObject(owner.name(), owner.transform());
+  standIn->SetActive(false);
+  standIn->set_layer(owner.layer());
+  standIn->AddComponent<engine::MeshFilter>()->set_sharedMesh(filter->sharedMesh());
+  auto* standInRenderer = standIn->AddComponent<engine::MeshRenderer>();
+  standInRenderer->set_sharedMaterials(target->sharedMaterials());
+  std::shared_ptr<engine::Material> cap = _capMaterial ? _capMaterial : target->sharedMaterial();
+  for (engine::Renderer* piece : Break(*standInRenderer, _breakLevel, owner.transform(), cap)) _pieces.emplace_back(piece);
+  if (!standIn->destroying()) owner.scene()->Destroy(standIn);  // nothing was cut
+  _waiting = IsBroken();
+}
+
+std::vector<engine::Renderer*> MeshBreaker::Break() {
+  if (_pieces.empty())
+    if (engine::Renderer* target = _target.get())
+      for (engine::Renderer* piece : Break(*target, _breakLevel, PieceRoot(), _capMaterial)) _pieces.emplace_back(piece);
+  std::vector<engine::Renderer*> out;
+  out.reserve(_pieces.size());
+  for (const auto& p : _pieces)
+    if (engine::Renderer* r = p.get()) out.push_back(r);
+  return out;
+}
+
+void MeshBreaker::BreakAndExplode(engine::Vector3 point, float force, float radius) {
+  std::vector<engine::Renderer*> pieces = Break();
+  if (pieces.empty()) return;
+  engine::GameObject* target = _target ? _target->gameObject() : nullptr;
+  if (_waiting) {
+    engine::Transform* root = PieceRoot();
+    for (engine::Renderer* piece : pieces) {
+      piece->transform()->SetParent(root, true);
+      piece->gameObject()->SetActive(true);
+    }
+    _waiting = false;
+    if (target && !target->destroying()) target->scene()->Destroy(target);
+  }
+  if (target) DisableColliders(*target);
+  const int layer = gameObject()->layer();
+  for (engine::Renderer* piece : pieces) {
+    engine::GameObject* go = piece->gameObject();
+    go->set_layer(layer);
+    auto* body = go->AddComponent<engine::Rigidbody>();
+    // Pieces fly fast; sweeping them keeps them from passing through the crates they should set off.
+    body->set_collisionDetectionMode(engine::CollisionDetectionMode::Continuous);
+    auto* collider = go->AddComponent<engine::MeshCollider>();
+    if (auto* filter = go->GetComponent<engine::MeshFilter>(); filter && filter->sharedMesh())
+      collider->set_vertices(filter->sharedMesh()->vertices());
+    go->AddComponent<Debris>();
+    body->AddExplosionForce(force, point, radius, 0, engine::ForceMode::Force);
+  }
+}
+
+std::vector<engine::Renderer*> MeshBreaker::Break(engine::Renderer& target, int maxGeneration,
+                                                  engine::Transform* piecesParent,
+                                                  std::shared_ptr<engine::Material> capMaterial) {
+  if (!capMaterial) capMaterial = target.sharedMaterial();
+  std::vector<engine::Renderer*> pieces;
+  CutOnce(*target.transform(), target, capMaterial, maxGeneration, 0, pieces);
+  for (engine::Renderer* piece : pieces) {
+    auto* renderer = dynamic_cast<engine::MeshRenderer*>(piece);
+    auto* filter = piece->GetComponent<engine::MeshFilter>();
+    if (!renderer || !filter) continue;
+    engine::Transform* t = piece->transform();
+    const engine::Vector3 centre = renderer->bounds().center;
+    t->SetParent(piecesParent, true);
+    // Re-centre: the object moves to its bounds' centre and the vertices move back by as much.
+    const engine::Vector3 shift = t->worldToLocalMatrix().MultiplyVector(centre - t->position());
+    engine::Mesh* mesh = filter->mesh();
+    for (engine::Vector3& v : mesh->mutableVertices()) v -= shift;
+    mesh->MarkModified();
+    mesh->RecalculateBounds();
+    t->set_position(centre);
+  }
+  return pieces;
+}
+
+void MeshBreaker::CutOnce(engine::Transform& root, engine::Renderer& target,
+                          const std::shared_ptr<engine::Material>& capMaterial, int maxGeneration, int generation,
+                          std::vector<engine::Renderer*>& pieces) {
+  // One cut per generation: the sliced target is gone, its halves carry the recursion on.
+  if (generation >= maxGeneration) return;
+  auto* renderer = dynamic_cast<engine::MeshRenderer*>(&target);
+  if (!renderer) return;
+  engine::Random& random = engine::Engine::Current().random();
+  engine::Vector3 direction;
+  direction.x = random.Range(-1.0f, 1.0f);
+  direction.y = random.Range(-1.0f, 1.0f);
+  direction.z = random.Range(-1.0f, 1.0f);
+  direction = direction.sqrMagnitude() > 1e-12f ? direction.normalized() : engine::Vector3::up();
+  direction = root.rotation() * direction;
+  const std::array<engine::GameObject*, 2> halves =
+      engine::MeshSlicer::Cut(*target.gameObject(), renderer->bounds().center, direction, capMaterial);
+  if (!halves[0] && !halves[1]) return;  // nothing to cut: the target stays as it is
+  pieces.erase(std::remove(pieces.begin(), pieces.end(), &target), pieces.end());
+  for (engine::GameObject* half : halves) {
+    if (!half) continue;
+    if (auto* r = half->GetComponent<engine::Renderer>()) {
+      pieces.push_back(r);
+      CutOnce(root, *r, capMaterial, maxGeneration, generation + 1, pieces);
+    }
+  }
+}

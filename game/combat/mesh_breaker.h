@@ -1,0 +1,55 @@
+#pragma once
+// Shatters a mesh into pieces with random planes and sets the pieces loose as physical debris
+// pushed by a radial explosion force.
+//
+// Breaking replaces the target by its pieces. Cut on demand, the target object itself is sliced
+// (and so destroyed at the end of the frame) and the pieces appear at once under the piece root.
+// Pre-broken at creation (`_preBreakOnAwake`), a hidden stand-in of the target is cut instead: the
+// pieces wait, hidden, under the target (so they follow it while it is pushed about) and the target
+// stays whole until BreakAndExplode shows them and destroys it.
+#include <memory>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/ref_remap.h"
+#include "engine/math/vector3.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
+
+class MeshBreaker : public engine::ComponentBase<MeshBreaker> {
+ public:
+  engine::Ref<engine::Renderer> _target;  // the mesh to shatter
+  engine::Ref<engine::Transform> _pieceRoot;  // parent of the pieces; the breaker's parent when absent
+  bool _preBreakOnAwake = false;
+  std::shared_ptr<engine::Material> _capMaterial;  // of the cut faces; the target's material when absent
+  std::vector<engine::Ref<engine::Renderer>> _pieces;
+  int _breakLevel = 3;  // cut generations: up to 2^_breakLevel pieces
+
+  // The pieces, cut first if not yet cut (a new list each time).
+  std::vector<engine::Renderer*> Break();
+  // Breaks and sets every piece loose: a rigid body, a convex collider of its mesh, a Debris marker,
+  // the breaker's layer and the explosion force (continuous-force mode, no upward modifier).
+  void BreakAndExplode(engine::Vector3 point, float force, float radius);
+  bool IsBroken() const { return !_pieces.empty(); }
+
+  // Cuts `target` into up to 2^maxGeneration pieces placed under `piecesParent` (keeping their world
+  // pose), each re-centred so that its object sits at the centre of its bounds.
+  static std::vector<engine::Renderer*> Break(engine::Renderer& target, int maxGeneration,
+                                              engine::Transform* piecesParent,
+                                              std::shared_ptr<engine::Material> capMaterial);
+  // One generation: slices `target` through the centre of its world bounds with a random plane
+  // turned by `root`'s rotation, replaces it in `pieces` by its halves and recurses on each.
+  static void CutOnce(engine::Transform& root, engine::Renderer& target, const std::shared_ptr<engine::Material>& capMaterial,
+                      int maxGeneration, int generation, std::vector<engine::Renderer*>& pieces);
+
+  void Awake() override;
+  void RemapRefs(engine::RefRemap& remap) override {
+    remap(_target);
+    remap(_pieceRoot);
+    remap(_pieces);
+  }
+
+ private:
+  engine::Transform* PieceRoot() const;
+  bool _waiting = false;  // pre-broken pieces are hidden under the target until they are set loose
+};

@@ -1,0 +1,62 @@
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
+#include "engine/physics/rigidbody.h"
+#include "game/combat/block_behaviour.h"
+#include "game/combat/blocks.h"
+#include "game/combat/bullet.h"
+#include "game/combat/debris.h"
+#include "game/combat/mesh_breaker.h"
+#include "game/combat/player.h"
+#include "game/combat/touching.h"
+#include "game/data/data.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/manual_coroutine.h"
+#include "game/level/level.h"
+#include "game/support/sound_manager.h"
+
+void Tnt::OnCollisionEnter(const engine::Collision& collision) {
+  if (_used) return;
+  if (!Touching<Bullet>(collision) && !Touching<Debris>(collision)) return;
+  StartCoroutine(CoExplode());
+}
+
+engine::Routine Tnt::CoExplode() {
+  _used = true;
+  GameManager* game = GameManager::instance();
+  if (Tessel::SoundManager* sound = game ? game->sound() : nullptr) sound->PlaySe("tnt", 0, false, true, 1, 0);
+
+  co_yield ManualCoroutine::CoWait(0.08f);
+
+  const engine::Vector3 centre = transform()->position();
+  game = GameManager::instance();
+  LevelData* level = game && game->data() ? &game->data()->game.level : nullptr;
+
+  // The effect goes with the level (under its root); without a level, beside the crate.
+  if (!_fx) _fx = engine().resources().LoadTemplate(std::string(BlockBehaviour::kExplosionPath));
+  if (engine::GameObject* fx = _fx.get()) {
+    engine::Transform* parent = level && level->currentLevel ? level->currentLevel->transform() : transform()->parent();
+    engine::GameObject* copy = engine().scene().Instantiate(*fx, parent);
+    copy->transform()->set_position(centre);
+    copy->transform()->set_localScale({0.4f, 0.4f, 0.4f});
+    copy->SetActive(true);
+  }
+
+  if (MeshBreaker* breaker = _meshBreaker.get()) breaker->BreakAndExplode(centre, 爆発力, 爆発半径);
+
+  if (level) ThrowEnemies(*level, centre);
+}
+
+void Tnt::ThrowEnemies(const LevelData& level, engine::Vector3 centre) const {
+  for (const engine::Ref<Player>& ref : level.enemies) {
+    Player* enemy = ref.get();
+    if (!enemy || enemy->isUser()) continue;  // a crate never throws the user's character
+    engine::Rigidbody* hips = enemy->rigidbody();
+    if (hips && engine::Vector3::Distance(hips->position(), centre) < 爆発半径)
+      hips->AddForce(敵吹飛力, engine::ForceMode::Impulse);
+  }
+}
+
+void Tnt::RemapRefs(engine::RefRemap& remap) {
+  remap(_fx);
+  remap(_meshBreaker);
+}
