@@ -21,6 +21,7 @@
 #include "engine/render/light.h"
 #include "game/ads/ad_manager.h"
 #include "game/camera/camera_manager.h"
+#include "game/combat/block_behaviour.h"
 #include "game/combat/player_manager.h"
 #include "game/debug/debug_manager.h"
 #include "game/flow/game_manager.h"
@@ -179,6 +180,7 @@ MainScene BuildMainScene(engine::Engine& engine, bool start) {
     ad->_hiddenCommand = hidden;
   }
   auto* levelAsset = Child(scene, "LevelAssetManager", gameObj)->AddComponent<LevelAssetManager>();
+  BlockBehaviour::InstallBlockContent(scene.engine());
   LoadLevelSets(*levelAsset, AssetsDir() / "levels", BuildEffectPool(scene, level->gameObject(), EffectKind::WaterSplash));
   engine::GameObject* pm = Child(scene, "PlayerManager", gameObj);
   auto* player = pm->AddComponent<PlayerManager>();

@@ -6,6 +6,7 @@
 #include "engine/render/material.h"
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
+#include "game/combat/block_behaviour.h"
 #include "game/combat/blocks.h"
 #include "game/effects/water_splash_effect.h"
 #include "game/level/level.h"
@@ -89,6 +90,7 @@ engine::GameObject* LevelTemplateBuilder::Build(const LevelSpec& spec, int hitsP
         break;
       }
     }
+    BlockBehaviour::SetUpBlockBehaviour(*go);
   }
 
   for (const PlatformSpec& p : spec.platforms)
