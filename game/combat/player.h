@@ -1,40 +1,123 @@
 #pragma once
-// A fighting character: the user's, an enemy or a boss. This holds the state other parts of the
-// game read (killed, falling, which side, the hips body) and the report of a death; the ragdoll,
-// the gun and the shooting are added by the character's combat behaviour.
+// A fighting character: the user's, an enemy or a boss. A ragdoll whose driven joints follow an
+// animated skeleton (the animation source); it holds one gun in its right hand, which a look-at
+// constraint keeps turned to a movable aim point. A character whose muzzle sinks to the water
+// line (height 0) is killed and reported to the game manager.
+#include <functional>
+#include <limits>
+#include <memory>
 #include <string>
 
+#include "engine/animation/animator.h"
+#include "engine/animation/look_at_constraint.h"
 #include "engine/core/component.h"
 #include "engine/core/ref_remap.h"
+#include "engine/math/quaternion.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/tween/tween.h"
+#include "game/combat/blood_effect.h"
+#include "game/combat/gun_base.h"
+#include "game/data/gun_type.h"
+#include "game/flow/manual_coroutine.h"
 
+class Data;
 class LevelPlayer;
+class PlayerManager;
+
+// Colliders the tap ray looks through (it then aims at the camera's aim collider).
+class HitIgnore : public engine::ComponentBase<HitIgnore> {};
+// Marks the user's side; nothing reads it.
+class PlayerSide : public engine::ComponentBase<PlayerSide> {};
+
+// A value that a copy of its owner starts without (schedulers, handles, callbacks of one instance).
+template <class T>
+struct FreshOnCopy {
+  T value{};
+  FreshOnCopy() = default;
+  FreshOnCopy(const FreshOnCopy&) {}
+  FreshOnCopy& operator=(const FreshOnCopy&) { return *this; }
+};
 
 class Player : public engine::ComponentBase<Player> {
  public:
-  bool _isEnemy = true;
-  bool _isKilled = false;
-  bool _falling = false;
-  engine::Ref<engine::Rigidbody> _hipRigidbody;
-  engine::Ref<LevelPlayer> _levelPlayer;
-  std::string skinName_;
 
+  engine::Ref<engine::Animator> _animation;
+  engine::Ref<engine::Animator> _animationSource;
+  bool _isEnemy = true;
+  engine::Ref<engine::Transform> _aimTransform;
+  engine::Vector3 _gunRotationOffset{-70, -123.3f, 52.8f};
+  engine::Vector3 _gunPosition{0.149f, -0.079f, 0.015f};
+  engine::Quaternion _gunRotation = engine::Quaternion::Euler(-67.455f, 132.356f, 63.324f);
+  GunType _gunType = GunType::HandGun;
+  float _shootPower = 20, _recoilPower = 5, _bulletPower = 10;
+  EffectType _blootEffectType = EffectType::Blue;
+  bool _startLevel = false;
+  bool _isKilled = false;
+  float _timer = 3;
+  FreshOnCopy<engine::Tween> _shotTweener;
+  engine::Ref<engine::Rigidbody> _rightHandRigidBody;
+  engine::Ref<engine::Rigidbody> _hipRigidbody;
+  engine::Ref<engine::Transform> _muzzleTransform;
+  engine::Ref<GunBase> _gun;
+  bool _falling = false;
+  FreshOnCopy<std::function<void()>> onUpdate;
+  FreshOnCopy<std::unique_ptr<ManualCoroutine>> _coAutoShoot;
+  engine::Vector3 _prevTarget{};
+  std::string _animationName = "Idle";
+  engine::Ref<engine::LookAtConstraint> _lookAtConstraint;
+  engine::Ref<LevelPlayer> _levelPlayer;
+  // The manager whose active constant holds the fall settings (the game's when absent).
+  engine::Ref<PlayerManager> _manager;
+
+  // ---- properties ----
+  engine::Rigidbody* rigidbody() const;
+  engine::Rigidbody* rightHandRigidbody() const { return _rightHandRigidBody.get(); }
+  float shootPower() const { return _shootPower; }
+  float recoilPower() const { return _recoilPower; }
+  float bulletPower() const { return _bulletPower; }
+  bool falling() const { return _falling; }
+  void set_falling(bool f) { _falling = f; }
   bool isUser() const { return !_isEnemy; }
   bool isEnemy() const { return _isEnemy; }
   bool isKilled() const { return _isKilled; }
-  bool falling() const { return _falling; }
-  void set_falling(bool f) { _falling = f; }
-  // The hips body (the character's own body when it has no separate hips).
-  engine::Rigidbody* rigidbody() const;
+  EffectType bloodEffectType() const { return _blootEffectType; }
+  engine::Animator* animationSource() const { return _animationSource.get(); }
   LevelPlayer* levelPlayer() const { return _levelPlayer.get(); }
-  // The body material's name (under "PlayerSkin/"); the looks follow it once characters have them.
-  void SetSkin(const std::string& skinName) { skinName_ = skinName; }
-  const std::string& skinName() const { return skinName_; }
+  GunBase* gun() const { return _gun.get(); }
+  engine::Transform* muzzleTransform() const { return _muzzleTransform.get(); }
+  engine::Transform* aimTransform() const { return _aimTransform.get(); }
+  const std::string& skinName() const { return _skinName; }
 
-  // Marks the character killed (once) and reports it to the game manager.
+  // ---- operations ----
+  // One-time set-up after spawning at `stand`.
+  void Set(Data& data, LevelPlayer& stand);
+  void SetGun(GunType type);
+  // Puts the material "PlayerSkin/<name>" on the body's meshes.
+  void SetSkin(const std::string& skinName);
+  void StartLevel();
+  void ClearLevel(Data& data);
+  void FailLevel(Data& data);
+  void StartNextLevel(Data& data);
+  void EndNextLevel(Data& data);
+  // Fires the gun at `target` (at the last real target when `hit` is false).
+  void Shoot(engine::Vector3 target, bool hit);
+  // Moves the aim point to `target` and kicks it up (tweened).
+  void SetAim(engine::Vector3 target);
+  // Marks the character killed and reports it to the game manager (once).
   void OnKilled();
-  // The kill test: a character whose body sinks to the water line (height 0) is killed.
-  void Update() override;
+  engine::Routine CoAutoShoot(Data& data);
 
+  // The frame's fall test, development keys, enemy shooting, kill test and gun upkeep.
+  void Update() override;
+  void OnDestroy() override;
   void RemapRefs(engine::RefRemap& remap) override;
+
+ private:
+  void FallTest();
+  void Victory();
+  Player* UserCharacter(Data& data) const;
+
+  Data* _data = nullptr;
+  bool _reported = false;
+  std::string _skinName;
 };

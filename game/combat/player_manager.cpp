@@ -1,19 +1,42 @@
 #include "game/combat/player_manager.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/physics/colliders.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/render/material.h"
-#include "engine/render/render_world.h"
+#include "engine/platform/input_state.h"
+#include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "game/camera/camera_manager.h"
+#include "game/combat/combat_content.h"
 #include "game/combat/player.h"
 #include "game/data/data.h"
+#include "game/effects/lerp_util.h"
+#include "game/effects/vibration_manager.h"
+#include "game/flow/manual_coroutine.h"
+#include "game/input/input_manager.h"
 #include "game/level/level.h"
 #include "game/level/level_player.h"
+#include "game/ui/drone_body.h"
 
 void PlayerManager::DestroyChildren(engine::GameObject* root) {
   if (!root) return;
   for (engine::Transform* c : root->transform()->children()) engine().scene().Destroy(c->gameObject());
+}
+
+void PlayerManager::Initialize() {
+  if (constants.empty()) InstallCombatContent(engine(), *this);
+  HideDrone();
+}
+
+void PlayerManager::HideDrone() {
+  if (!_drone) return;
+  if (DroneBody* body = _drone->GetComponent<DroneBody>())
+    body->Initialize();
+  else
+    _drone->SetActive(false);
 }
 
 void PlayerManager::StartGame() {
@@ -21,34 +44,163 @@ void PlayerManager::StartGame() {
   DestroyChildren(bulletRoot.get());
 }
 
+const PlayerManager::Constant* PlayerManager::GetConstant() const {
+  for (const Constant& c : constants)
+    if (c.名前 == _constantName) return &c;
+  return constants.empty() ? nullptr : &constants.front();
+}
+
+namespace {
+
+Player* Spawn(engine::Scene& scene, engine::GameObject* prefab, LevelPlayer& stand, engine::GameObject* root,
+              int layer) {
+  if (!prefab) return nullptr;
+  engine::Transform* at = stand.transform();
+  engine::GameObject* go =
+      scene.Instantiate(*prefab, at->position(), at->rotation(), root ? root->transform() : nullptr);
+  for (engine::MeshRenderer* r : go->GetComponentsInChildren<engine::MeshRenderer>(true))
+    if (r->gameObject()->name() == "Skin") r->gameObject()->set_layer(layer);
+  return go->GetComponent<Player>();
+}
+
+}  // namespace
+
 void PlayerManager::StartLevel(Data& data) {
   DestroyChildren(playerRoot.get());
   DestroyChildren(bulletRoot.get());
+  HideDrone();
   LevelData& level = data.game.level;
   Level* current = level.currentLevel.get();
-  if (!current) return;
-  engine::Scene& scene = engine().scene();
-  for (LevelPlayer* stand : current->levelPlayers()) {
-    engine::GameObject* go =
-        engine::CreatePrimitive(scene, engine::PrimitiveType::Capsule, stand->user ? "Player" : "Enemy");
-    go->transform()->SetParent(playerRoot ? playerRoot->transform() : nullptr, false);
-    go->transform()->SetPositionAndRotation(stand->transform()->position() + engine::Vector3{0, 1, 0},
-                                            stand->transform()->rotation());
-    go->set_layer(data.constant.characterLayer);
-    go->AddComponent<engine::CapsuleCollider>();
-    go->AddComponent<engine::Rigidbody>()->set_mass(stand->modelType == ModelType::Boss ? 2.0f : 1.0f);
-    go->GetComponent<engine::MeshRenderer>()->set_sharedMaterial(
-        engine::Material::Create(stand->user ? engine::Color(0.2f, 0.5f, 1.0f) : engine::Color(1.0f, 0.3f, 0.25f)));
-    auto* player = go->AddComponent<Player>();
-    player->_isEnemy = !stand->user;
-    player->_levelPlayer = stand;
-    if (stand->user)
-      level.player = player;
-    else
-      level.enemies.emplace_back(player);
+  const Constant* constant = GetConstant();
+  if (!current || !constant) {
+    if (!constant) engine::Log::Error("[PlayerManager.StartLevel] no character constants");
+    return;
   }
+  engine::Scene& scene = engine().scene();
+  const int layer = data.constant.characterLayer;
+  for (LevelPlayer* stand : current->levelPlayers()) {
+    if (stand->user) {
+      Player* p = Spawn(scene, constant->playerPrefab.get(), *stand, playerRoot.get(), layer);
+      if (!p) continue;
+      p->_manager = this;
+      p->gameObject()->SetActive(true);
+      p->Set(data, *stand);
+      level.player = p;
+    } else {
+      engine::GameObject* prefab = stand->modelType == ModelType::Boss ? constant->enemyBossPrefab.get()
+                                                                       : constant->enemyPrefab.get();
+      Player* p = Spawn(scene, prefab, *stand, playerRoot.get(), layer);
+      if (!p) continue;
+      p->_manager = this;
+      p->gameObject()->SetActive(true);
+      p->Set(data, *stand);
+      level.enemies.emplace_back(p);
+    }
+  }
+  if (Player* user = level.player.get()) user->StartLevel();
+  for (auto& e : level.enemies)
+    if (Player* enemy = e.get()) enemy->StartLevel();
 }
 
-void PlayerManager::UpdateEvent(Data&, CameraManager&, InputManager&, VibrationManager&) {}
+bool PlayerManager::TapTarget(CameraManager& camera, engine::Vector2 screen, engine::Vector3& target) {
+  engine::Camera* cam = camera.mainCamera();
+  auto* world = camera.engine().Get<engine::PhysicsWorld>();
+  if (!cam || !world) return false;
+  const engine::Ray ray = cam->ScreenPointToRay({screen.x, screen.y, 0});
+  engine::RaycastHit hit;
+  if (!world->Raycast(ray.origin, ray.direction, hit, 100, ~(1 << 10))) return false;
+  if (hit.collider && hit.collider->GetComponent<HitIgnore>()) {
+    engine::Collider* aim = camera.collider();
+    engine::RaycastHit second;
+    if (!aim || !aim->Raycast(ray.origin, ray.direction, second, 100)) return false;
+    target = second.point;
+    return true;
+  }
+  target = hit.point;
+  return true;
+}
 
-engine::Routine PlayerManager::CoNextLevel(Data&) { co_return; }
+void PlayerManager::UpdateEvent(Data& data, CameraManager& camera, InputManager& input, VibrationManager& vibration) {
+  if (!input.justDown()) return;
+  Player* user = data.game.level.player.get();
+  engine::Vector2 screen;
+  if (auto* state = engine().Get<engine::InputState>()) {
+    screen = state->mousePosition();
+    for (const engine::Touch& t : state->touches())
+      if (t.fingerId == 0) screen = t.position;
+  }
+  engine::Vector3 target;
+  const bool hit = TapTarget(camera, screen, target);
+  if (user) user->Shoot(target, hit);
+  vibration.Short();
+}
+
+void PlayerManager::ClearLevel(Data& data) {
+  if (Player* user = data.game.level.player.get()) user->ClearLevel(data);
+}
+
+void PlayerManager::FailLevel(Data& data) {
+  for (auto& e : data.game.level.enemies)
+    if (Player* enemy = e.get()) enemy->FailLevel(data);
+}
+
+engine::Routine PlayerManager::CoNextLevel(Data& data) {
+  engine::Log::Info("CoNextLevel");
+  LevelData& level = data.game.level;
+  Level* next = level.nextLevel.get();
+  if (!next) co_return;
+  data.game.process.nextLevel = true;
+  Player* user = level.player.get();
+  engine::Ref<Player> userRef(user);
+  engine::Transform* hips = user && user->rigidbody() ? user->rigidbody()->transform() : nullptr;
+  std::vector<LevelPlayer*> stands = next->levelPlayers();
+  if (!user || !hips || stands.empty()) {
+    data.game.process.nextLevel = false;
+    co_return;
+  }
+  user->gameObject()->SetActive(true);
+  hips->gameObject()->SetActive(true);
+  engine::Ref<engine::Transform> a(hips);
+  engine::Ref<engine::Transform> b(stands.front()->transform());
+  const engine::Vector3 p = hips->position();
+  user->StartNextLevel(data);
+  engine::Ref<engine::GameObject> drone = _drone;
+  // With the drone's behaviour its three flights run; a plain prop is just shown above the hips.
+  engine::Ref<DroneBody> body(drone ? drone->GetComponent<DroneBody>() : nullptr);
+  if (body) {
+    engine::Routine down = body->CoDown();
+    co_yield down;
+  } else {
+    if (drone) {
+      drone->SetActive(true);
+      drone->transform()->set_position(p + engine::Vector3{0, 1.5f, 0});
+    }
+    engine::Routine wait = ManualCoroutine::CoWait(0.3f);
+    co_yield wait;
+  }
+  engine::Routine move = body ? body->CoMove() : engine::Routine();
+  const bool plain = !body;
+  // Named first: a callable made inside a co_yield expression would be destroyed twice by this compiler.
+  engine::Routine carry = LerpUtil::CoLinear(1.5f, [a, b, p, drone, move, plain](float r) mutable {
+    move.MoveNext();
+    if (!a || !b) return;
+    const engine::Vector3 to = b->position();
+    engine::Vector3 now = a->position();
+    now.x = p.x + (to.x - p.x) * r;
+    now.z = p.z + (to.z - p.z) * r;
+    now.y = now.y + (to.y + 2 - now.y) * r;
+    a->set_position(now);
+    if (plain && drone) drone->transform()->set_position(now + engine::Vector3{0, 1.5f, 0});
+  });
+  co_yield carry;
+  if (Player* u = userRef.get()) u->EndNextLevel(data);
+  if (DroneBody* d = body.get()) {
+    engine::Routine up = d->CoUp();
+    co_yield up;
+  } else {
+    engine::Routine wait = ManualCoroutine::CoWait(0.3f);
+    co_yield wait;
+    if (drone) drone->SetActive(false);
+  }
+  data.game.process.nextLevel = false;
+}

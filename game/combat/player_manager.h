@@ -1,9 +1,15 @@
 #pragma once
-// Spawns the characters of each level at its stand points and forwards the level's moments to them.
-// (Stand-in: simple figures with one body each; the ragdolls, guns and shooting come with combat.)
+// Spawns the characters of each level at its stand points, turns the user's taps into shots of the
+// user's character, forwards clear and fail to the characters and carries the user's character to
+// the next stage under the drone.
+#include <string>
+#include <vector>
+
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
 #include "engine/core/ref_remap.h"
 #include "engine/core/routine.h"
+#include "engine/math/vector3.h"
 
 class Data;
 class CameraManager;
@@ -12,25 +18,57 @@ class VibrationManager;
 
 class PlayerManager : public engine::ComponentBase<PlayerManager> {
  public:
+  // One set of character templates and fall settings; the entry named like _constantName is used.
+  struct Constant {
+    std::string 名前;
+    engine::Ref<engine::GameObject> playerPrefab;
+    engine::Ref<engine::GameObject> enemyPrefab;
+    engine::Ref<engine::GameObject> enemyBossPrefab;
+    bool 落下アニメ = true;
+    float 落下しきい値 = 4;
+  };
+
   engine::Ref<engine::GameObject> playerRoot;
   engine::Ref<engine::GameObject> bulletRoot;
+  engine::Ref<engine::GameObject> effectRoot;
+  std::string _constantName = "Default";
+  // The drone prop of the stage transition: an object with a DroneBody, a plain object, or absent.
+  engine::Ref<engine::GameObject> _drone;
+  std::vector<Constant> constants;
 
-  void Initialize() {}
+  // Installs the combat content when there are no constants yet; hides the drone.
+  void Initialize();
   // Destroys every character and bullet of an earlier run.
   void StartGame();
   // Places a character at every active stand point of the current level and fills the level's
-  // player and enemy list.
+  // player and enemy list, then starts them.
   void StartLevel(Data& data);
+  // On the frame the pointer goes down: the user's character shoots where the tap ray meets.
   void UpdateEvent(Data& data, CameraManager& camera, InputManager& input, VibrationManager& vibration);
-  void ClearLevel(Data& data) { (void)data; }
-  void FailLevel(Data& data) { (void)data; }
+  void ClearLevel(Data& data);
+  void FailLevel(Data& data);
+  // Carries the user's character to the first stand point of the next level.
   engine::Routine CoNextLevel(Data& data);
+  // The entry named _constantName, else the first; nothing when the list is empty.
+  const Constant* GetConstant() const;
+
+  // Where the tap ray from `camera` through `screen` aims: the first hit (through colliders marked
+  // HitIgnore, the camera's aim collider decides). False when nothing is hit.
+  static bool TapTarget(CameraManager& camera, engine::Vector2 screen, engine::Vector3& target);
 
   void RemapRefs(engine::RefRemap& remap) override {
     remap(playerRoot);
     remap(bulletRoot);
+    remap(effectRoot);
+    remap(_drone);
+    for (Constant& c : constants) {
+      remap(c.playerPrefab);
+      remap(c.enemyPrefab);
+      remap(c.enemyBossPrefab);
+    }
   }
 
  private:
   void DestroyChildren(engine::GameObject* root);
+  void HideDrone();
 };

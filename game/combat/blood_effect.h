@@ -1,0 +1,35 @@
+#pragma once
+// Blood colours of the characters, and the blood burst shown where a bullet hits one.
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref_remap.h"
+
+enum class EffectType : int { Blue = 0, Red = 1, Purple = 2 };
+
+// On the blood template: one child effect per EffectType, in the enumeration's order.
+class BloodEffect : public engine::ComponentBase<BloodEffect> {
+ public:
+  std::vector<engine::Ref<engine::GameObject>> _effects;
+
+  // Shows exactly the effect of `type`.
+  void Set(EffectType type) {
+    for (size_t i = 0; i < _effects.size(); ++i)
+      if (engine::GameObject* go = _effects[i].get()) go->SetActive(static_cast<int>(i) == static_cast<int>(type));
+  }
+  void RemapRefs(engine::RefRemap& remap) override {
+    for (auto& e : _effects) remap(e);
+  }
+};
+
+// Destroys its object a while after it became active (hit effects and blood bursts).
+class TimedDestroy : public engine::ComponentBase<TimedDestroy> {
+ public:
+  float lifetime = 1.5f;
+  void OnEnable() override { _age = 0; }
+  void Update() override;
+
+ private:
+  float _age = 0;
+};

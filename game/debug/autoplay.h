@@ -1,0 +1,69 @@
+#pragma once
+// The autoplay bot: plays levels through the real input path, tapping the screen where a living
+// enemy's body is, at a human pace, and keeps the figures of the run (levels started, cleared,
+// failed, retried, frame costs, peak objects and memory). It stops asking for frames once the
+// requested number of levels has ended.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/vector3.h"
+
+namespace engine {
+class Engine;
+}
+
+struct AutoplayOptions {
+  int levels = 10;          // levels to play to their end
+  float tapInterval = 0.7f;  // mean pause between taps, seconds of unscaled time
+  bool printLines = true;    // one line per ended level on standard output
+};
+
+class Autoplay {
+ public:
+  Autoplay(engine::Engine& engine, AutoplayOptions options);
+
+  // True once `levels` levels have ended; the host stops its loop.
+  bool done() const { return levelsEnded_ >= options_.levels; }
+  int levelsStarted() const { return started_; }
+  int levelsCleared() const { return cleared_; }
+  int levelsFailed() const { return failed_; }
+  int levelsRetried() const { return retried_; }
+  int levelsEnded() const { return levelsEnded_; }
+  long frames() const { return frames_; }
+  double clearedShare() const { return levelsEnded_ ? static_cast<double>(cleared_) / levelsEnded_ : 0.0; }
+  // The run's figures as a JSON object (levels_started, levels_cleared, levels_failed,
+  // levels_retried, frames, wall_seconds, frame_ms_median, frame_ms_p99, peak_objects, peak_rss_mb).
+  std::string ReportJson() const;
+  // Writes ReportJson to `file`; false when it cannot be written.
+  bool WriteReport(const std::string& file) const;
+  // The closing line: "autoplay: cleared C of N levels (P %)".
+  std::string Summary() const;
+
+  // ---- frame hooks ----
+  void BeginFrame();
+  void EndFrame();
+
+ private:
+  void Observe();
+  void Tap();
+
+  engine::Engine& engine_;
+  AutoplayOptions options_;
+  int started_ = 0, cleared_ = 0, failed_ = 0, retried_ = 0, levelsEnded_ = 0;
+  int seenEnded_ = 0;
+  int outcome_ = 0;  // of the level being played: 0 none yet, 1 cleared, 2 failed, 3 retried
+  const void* levelSeen_ = nullptr;
+  long frames_ = 0;
+  size_t peakObjects_ = 0;
+  double wallStart_ = 0;
+  double frameStart_ = 0;
+  std::vector<float> frameMs_;
+  float untilTap_ = 0.5f;
+  bool pressed_ = false;
+};
+
+// Creates the bot, hooks it into the engine's frames and provides it as a service
+// (engine.Get<Autoplay>()).
+std::shared_ptr<Autoplay> InstallAutoplay(engine::Engine& engine, int levels);
+std::shared_ptr<Autoplay> InstallAutoplay(engine::Engine& engine, const AutoplayOptions& options);

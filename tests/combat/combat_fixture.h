@@ -1,0 +1,90 @@
+#pragma once
+// A small combat scene without the game root: an engine with physics stepped at every fixed step,
+// input, the combat content installed on a character manager, and helpers to spawn fighters on a
+// floor.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/animation/animation_clip.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/resources.h"
+#include "engine/core/scene.h"
+#include "engine/physics/colliders.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/platform/input_state.h"
+#include "game/combat/combat_content.h"
+#include "game/combat/player.h"
+#include "game/combat/player_manager.h"
+#include "game/data/data.h"
+#include "game/level/level_player.h"
+
+namespace combat_test {
+
+inline engine::EngineOptions Seeded() {
+  engine::EngineOptions o;
+  o.seeded = true;
+  o.seed = 7;
+  o.dataPath = testing::TempDir();
+  return o;
+}
+
+class CombatScene : public ::testing::Test {
+ protected:
+  CombatScene() : eng(Seeded()), world(std::make_shared<engine::PhysicsWorld>()) {
+    eng.Provide(world);
+    input = &engine::InputState::Install(eng);
+    eng.AddHook(engine::FramePhase::AfterFixedStep, [this] { world->Simulate(eng.time().fixedDeltaTime()); });
+    engine::GameObject* pm = scene().CreateGameObject("PlayerManager");
+    manager = pm->AddComponent<PlayerManager>();
+    manager->playerRoot = scene().CreateGameObject("PlayerRoot", pm->transform());
+    manager->bulletRoot = scene().CreateGameObject("BulletRoot", pm->transform());
+    // The animation controller is read from the assets folder, as the game's loader does.
+    eng.resources().SetLoader<engine::AnimatorController>([](const std::string& path) {
+      return engine::LoadAnimatorController(std::string(TIDEFIRE_TEST_ASSETS) + "/" + path + ".json");
+    });
+    InstallCombatContent(eng, *manager, std::string(TIDEFIRE_TEST_ASSETS) + "/characters.json");
+  }
+
+  engine::Scene& scene() { return eng.scene(); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) eng.Frame(1.0f / 60);
+  }
+  engine::GameObject* StaticBox(engine::Vector3 position, engine::Vector3 size) {
+    engine::GameObject* go = scene().CreateGameObject("Box");
+    go->transform()->set_position(position);
+    go->AddComponent<engine::BoxCollider>()->set_size(size);
+    return go;
+  }
+  engine::GameObject* Floor() { return StaticBox({0, -0.5f, 0}, {40, 1, 40}); }
+  // A stand point and a fighter spawned on it from the active constant, set up with `data`.
+  Player* Spawn(bool user, engine::Vector3 at, float yaw = 0) {
+    engine::GameObject* standObj = scene().CreateGameObject(user ? "UserStand" : "EnemyStand");
+    standObj->transform()->SetPositionAndRotation(at, engine::Quaternion::Euler(0, yaw, 0));
+    auto* stand = standObj->AddComponent<LevelPlayer>();
+    stand->user = user;
+    const PlayerManager::Constant* c = manager->GetConstant();
+    engine::GameObject* prefab = user ? c->playerPrefab.get() : c->enemyPrefab.get();
+    engine::GameObject* go = scene().Instantiate(*prefab, at, standObj->transform()->rotation(),
+                                                 manager->playerRoot->transform());
+    auto* p = go->GetComponent<Player>();
+    p->_manager = manager;
+    go->SetActive(true);
+    p->Set(data, *stand);
+    if (user)
+      data.game.level.player = p;
+    else
+      data.game.level.enemies.emplace_back(p);
+    return p;
+  }
+
+  engine::Engine eng;
+  std::shared_ptr<engine::PhysicsWorld> world;
+  engine::InputState* input = nullptr;
+  PlayerManager* manager = nullptr;
+  Data data;
+};
+
+}  // namespace combat_test
