@@ -56,6 +56,13 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   bool dev = false;
   cli.add_flag("--dev", dev, "Development features: the debug menu and its keys (always on in a debug build)");
 
+  bool autoplay = false;
+  cli.add_flag("--autoplay", autoplay, "A bot plays: it taps the enemies at a human rate");
+  int levels = 0;
+  cli.add_option("--levels", levels, "Stop after N levels have ended (cleared, failed or restarted)")->check(wholePositive);
+  std::string report;
+  cli.add_option("--report", report, "With --autoplay: write the bot's figures as JSON to FILE");
+
   cli.add_subcommand("play", "Play the game (the default)");
   for (auto add : commands::kSubcommands) add(cli, result.run);
 
@@ -73,6 +80,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   o.dataDir = dataDir.empty() ? DefaultDataDir() : dataDir;
   if (seedOpt->count() > 0) o.seed = seed;
   o.screenshot = screenshot;
+  o.autoplay = autoplay;
+  if (levels > 0) o.levels = levels;
+  o.report = report;
 #ifdef TIDEFIRE_DEBUG_BUILD
   o.dev = true;
 #else

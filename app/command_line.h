@@ -20,6 +20,9 @@ struct Options {
   std::optional<std::uint32_t> seed;
   std::string screenshot;         // save the last frame here (PNG or JPEG by extension)
   bool dev = false;               // development build features (debug menu and keys)
+  bool autoplay = false;          // a bot taps the enemies
+  std::optional<int> levels;      // stop after this many levels have ended
+  std::string report;             // the autoplay figures as JSON
   engine::LogLevel logLevel = engine::LogLevel::Info;
 };
 

@@ -33,6 +33,7 @@
 #include "game/level/level_template_builder.h"
 #include "game/support/sound_manager.h"
 #include "game/ui/effect_manager.h"
+#include "game/ui/drone_body.h"
 #include "game/ui/game_screen_builder.h"
 #include "game/ui/game_ui_manager.h"
 #include "sdk/ingame_ads/in_game_ads.h"
@@ -186,6 +187,7 @@ MainScene BuildMainScene(engine::Engine& engine, bool start) {
   auto* player = pm->AddComponent<PlayerManager>();
   player->playerRoot = Child(scene, "PlayerRoot", pm);
   player->bulletRoot = Child(scene, "BulletRoot", pm);
+  if (DroneBody* drone = BuildDroneProp(scene, pm)) player->_drone = drone->gameObject();
   auto* debug = Child(scene, "DebugManager", gameObj)->AddComponent<DebugManager>();
   BuildDebugMenuView(scene, *debug);
   game->_camera = camera;

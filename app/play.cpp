@@ -13,6 +13,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/platform/app_host.h"
 #include "engine/ui/ui_system.h"
+#include "game/debug/autoplay.h"
 #include "game/debug/debug_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/support/fps_view.h"
@@ -41,8 +42,12 @@ int RunPlay(const Options& options) {
   hostOptions.headless = options.headless;
   std::unique_ptr<engine::AppHost> host = engine::AppHost::Create(engine, hostOptions);
   if (!engine.Get<engine::Haptics>()) engine.Provide<engine::Haptics>(std::make_shared<engine::RecordingHaptics>());
+  std::shared_ptr<Autoplay> bot;
+  if (options.autoplay) bot = InstallAutoplay(engine, options.levels.value_or(60));
+  GameManager* game = nullptr;
   try {
     MainScene scene = BuildMainScene(engine, false);
+    game = scene.game;
     if (DebugManager* debug = scene.game->_debug.get()) debug->developmentBuild = options.dev;
     if (options.dev) Tessel::AddFpsView(engine.scene(), nullptr);  // the frame-rate readout, top left
     StartMainScene(scene);
@@ -57,10 +62,19 @@ int RunPlay(const Options& options) {
   long frames = 0;
   while (!g_interrupted) {
     if (options.frames && frames >= *options.frames) break;
+    if (bot && bot->done()) break;
+    if (!bot && options.levels && game && game->levelsEnded() >= *options.levels) break;
     if (!host->RunFrame()) break;
     ++frames;
   }
   engine::Log::Info("Stopped after {} frames", frames);
+  if (bot) {
+    std::cout << bot->Summary() << "\n";
+    if (!options.report.empty() && !bot->WriteReport(options.report)) {
+      std::cerr << "tidefire: could not write the report " << options.report << "\n";
+      return 1;
+    }
+  }
   if (!options.screenshot.empty()) {
     if (host->SaveScreenshot(options.screenshot)) {
       engine::Log::Info("Screenshot saved to {}", options.screenshot);
