@@ -1,4 +1,8 @@
 #pragma once
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 // A small combat scene without the game root: an engine with physics stepped at every fixed step,
 // input, the combat content installed on a character manager, and helpers to spawn fighters on a
 // floor.
@@ -23,16 +27,29 @@
 
 namespace combat_test {
 
+// A data folder of this process and test alone: ctest runs tests side by side in separate
+// processes, and a shared save file would let one test read another's record.
+inline std::string PrivateDataDir() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string("tidefire-combat-") + std::to_string(::getpid()) + "-" +
+                     (info ? std::string(info->test_suite_name()) + "." + info->name() : std::string("none"));
+  return (std::filesystem::temp_directory_path() / name).string();
+}
+
 inline engine::EngineOptions Seeded() {
   engine::EngineOptions o;
   o.seeded = true;
   o.seed = 7;
-  o.dataPath = testing::TempDir();
+  o.dataPath = PrivateDataDir();
   return o;
 }
 
 class CombatScene : public ::testing::Test {
  protected:
+  ~CombatScene() override {
+    std::error_code ec;
+    std::filesystem::remove_all(eng.storage().dataPath(), ec);
+  }
   CombatScene() : eng(Seeded()), world(std::make_shared<engine::PhysicsWorld>()) {
     eng.Provide(world);
     input = &engine::InputState::Install(eng);
