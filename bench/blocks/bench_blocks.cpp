@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/common/bevel_break.h"
 #include "engine/core/engine.h"
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
@@ -20,14 +21,8 @@
 #include "game/combat/mesh_breaker.h"
 
 namespace {
-
 using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
+using bench::Median;
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,28 +35,10 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  engine::EngineOptions options;
-  options.seeded = true;
-  options.seed = 7;
-  engine::Engine eng(options);
-  engine::GameObject* level = eng.scene().CreateGameObject("Level");
   const int rounds = 400;
-  std::vector<double> breakMs, sliceMs;
   size_t pieces = 0;
-  for (int i = 0; i < rounds; ++i) {
-    engine::GameObject* block = engine::CreatePrimitive(eng.scene(), engine::PrimitiveType::BevelledCube, "Block");
-    block->transform()->SetParent(level->transform(), false);
-    block->transform()->set_localPosition({0, 1, 0});
-    block->transform()->set_localEulerAngles({0, 15, 0});
-    auto* renderer = block->GetComponent<engine::MeshRenderer>();
-    const auto t0 = Clock::now();
-    std::vector<engine::Renderer*> result = MeshBreaker::Break(*renderer, 3, level->transform(), nullptr);
-    const auto t1 = Clock::now();
-    pieces = result.size();
-    breakMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    for (engine::Renderer* r : result) eng.scene().Destroy(r->gameObject());
-    eng.Frame(1.0f / 60);  // the cut pieces and the sliced objects go at the end of the frame
-  }
+  const double breakMedian = bench::MedianBevelBreakMs(rounds, &pieces);
+  std::vector<double> sliceMs;
   const auto whole = engine::meshes::BevelledCube();
   const engine::Vector3 normals[3] = {{0.4f, 0.9f, -0.2f}, {-0.7f, 0.1f, 0.6f}, {0.2f, -0.3f, -0.95f}};
   for (int i = 0; i < rounds; ++i) {
@@ -82,6 +59,6 @@ int main(int argc, char** argv) {
   std::printf("bevelled cube: %zu vertices, %zu triangles; %zu pieces per break, %d breaks\n", whole->vertices().size(),
               whole->triangles().size() / 3, pieces, rounds);
   std::printf("mesh_slice_only_8: %.3f ms\n", Median(sliceMs));
-  std::printf("slice_bevel_8: %.3f ms\n", Median(breakMs));
+  std::printf("slice_bevel_8: %.3f ms\n", breakMedian);
   return 0;
 }
