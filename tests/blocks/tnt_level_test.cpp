@@ -64,7 +64,7 @@ TEST(TntInLevel, ThrowsTheEnemyNotTheUserAndLeavesItsEffectWithTheLevel) {
     go->transform()->set_localScale({0.6f, 0.6f, 0.6f});
     go->AddComponent<engine::BoxCollider>();
     go->AddComponent<engine::Rigidbody>()->set_isKinematic(true);
-    auto* tnt = go->AddComponent<Tnt>();
+    engine::Ref<Tnt> tnt(go->AddComponent<Tnt>());
     BlockBehaviour::SetUpBlockBehaviour(*go);
     tnt->爆発力 = 0;
     tnt->爆発半径 = engine::Vector3::Distance(user->rigidbody()->position(), at) + 2;
@@ -94,7 +94,7 @@ TEST(TntInLevel, ThrowsTheEnemyNotTheUserAndLeavesItsEffectWithTheLevel) {
         },
         120))
         << "the crate never exploded";
-    EXPECT_TRUE(tnt->_used);
+    EXPECT_TRUE(!tnt || tnt->_used) << "a crate that went off is spent (or already gone with its pieces)";
     EXPECT_NEAR(effect()->transform()->localScale().x, 0.4f, 1e-5f);
     EXPECT_LT(engine::Vector3::Distance(effect()->transform()->position(), at), 0.5f);
     // The hips of a character weigh a few kilograms: an impulse of 100 up lifts them fast.
