@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/physics/world_link.h"
 // Collision shapes. A collider joins the nearest Rigidbody on its object or above it (several
 // colliders of one body form a compound); with no Rigidbody above it, it is static. A trigger
 // collider never pushes anything and only reports overlaps.
@@ -47,18 +48,7 @@ class Collider : public Component {
  private:
   friend class PhysicsWorld;
   friend struct PhysicsWorld::Impl;
-  struct Link {
-    PhysicsWorld* world = nullptr;
-    int slot = -1;
-    Link() = default;
-    Link(const Link&) {}
-    // Assigning any link leaves this one unlinked (a copied component is never linked).
-    Link& operator=(const Link&) {
-      world = nullptr;
-      slot = -1;
-      return *this;
-    }
-  };
+  using Link = WorldLink;
   bool isTrigger_ = false;
   float friction_ = 0.6f;
   float bounciness_ = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/physics/world_link.h"
 // A joint between this object's Rigidbody and a connected one (or the world when none), with
 // per-axis linear and angular freedom and an angular drive that turns the body toward a target
 // rotation.
@@ -98,18 +99,7 @@ class ConfigurableJoint : public ComponentBase<ConfigurableJoint> {
  private:
   friend class PhysicsWorld;
   friend struct PhysicsWorld::Impl;
-  struct Link {
-    PhysicsWorld* world = nullptr;
-    int slot = -1;
-    Link() = default;
-    Link(const Link&) {}
-    // Assigning any link leaves this one unlinked (a copied component is never linked).
-    Link& operator=(const Link&) {
-      world = nullptr;
-      slot = -1;
-      return *this;
-    }
-  };
+  using Link = WorldLink;
   void Changed();
 
   Ref<Rigidbody> connectedBody_;
