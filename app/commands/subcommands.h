@@ -12,7 +12,8 @@ using AddSubcommand = void (*)(CLI::App& cli, SubcommandRun& run);
 void AddDroneCommand(CLI::App& cli, SubcommandRun& run);
 void AddStatsCommand(CLI::App& cli, SubcommandRun& run);
 void AddProtoCommand(CLI::App& cli, SubcommandRun& run);
+void AddDemoCommand(CLI::App& cli, SubcommandRun& run);
 
-inline constexpr AddSubcommand kSubcommands[] = {AddDroneCommand, AddStatsCommand, AddProtoCommand};
+inline constexpr AddSubcommand kSubcommands[] = {AddDroneCommand, AddStatsCommand, AddProtoCommand, AddDemoCommand};
 
 }  // namespace app::commands
