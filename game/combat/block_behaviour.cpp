@@ -1,4 +1,5 @@
 #include "game/combat/block_behaviour.h"
+#include "game/effects/burst.h"
 
 #include <string>
 
@@ -13,27 +14,15 @@
 namespace BlockBehaviour {
 namespace {
 
+// The explosion's bursts: they drift with drag, start small and grow as they fade.
 engine::ParticleSystem* Burst(engine::GameObject& go, engine::Color a, engine::Color b, int count, float speed,
                               float size, float life, bool additive) {
-  auto* ps = go.AddComponent<engine::ParticleSystem>();
-  ps->set_maxParticles(count);
-  ps->bursts = {{0, count}};
-  ps->duration = life;
-  ps->minLifetime = life * 0.6f;
-  ps->maxLifetime = life;
-  ps->minSpeed = speed * 0.4f;
-  ps->maxSpeed = speed;
-  ps->minSize = size * 0.5f;
-  ps->maxSize = size;
-  ps->startColorA = a;
-  ps->startColorB = b;
-  ps->drag = 2.5f;
+  BurstSpec spec{a, b, count, speed, size, life, 0.6f, 0.4f, 0.5f, 0, 2.5f, additive};
+  engine::ParticleSystem* ps = AddBurst(go, spec);
   ps->shapeRadius = 0.3f;
   ps->sizeOverLifetimeStart = 0.6f;
   ps->sizeOverLifetimeEnd = 1.6f;
-  auto material = engine::Material::Create(engine::Color::white(), engine::ShaderKind::Unlit);
-  material->set_renderMode(additive ? engine::RenderMode::Additive : engine::RenderMode::Transparent);
-  ps->set_sharedMaterial(std::move(material));
+  if (!additive) ps->sharedMaterial()->set_renderMode(engine::RenderMode::Transparent);
   return ps;
 }
 

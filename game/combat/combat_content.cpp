@@ -1,4 +1,5 @@
 #include "game/combat/combat_content.h"
+#include "game/effects/burst.h"
 
 #include <cmath>
 #include <fstream>
@@ -72,21 +73,7 @@ void RegisterSkins(engine::Resources& res) {
 // ---- effects ----
 
 engine::ParticleSystem* Burst(GameObject* go, Color a, Color b, int count, float speed, float size, float life) {
-  auto* ps = go->AddComponent<engine::ParticleSystem>();
-  ps->set_maxParticles(count);
-  ps->bursts = {{0, count}};
-  ps->duration = life;
-  ps->minLifetime = life * 0.5f;
-  ps->maxLifetime = life;
-  ps->minSpeed = speed * 0.5f;
-  ps->maxSpeed = speed;
-  ps->minSize = size * 0.6f;
-  ps->maxSize = size;
-  ps->startColorA = a;
-  ps->startColorB = b;
-  ps->gravityModifier = 0.6f;
-  ps->set_sharedMaterial(engine::Material::Create(Color::white(), engine::ShaderKind::Unlit));
-  return ps;
+  return AddBurst(*go, BurstSpec{a, b, count, speed, size, life, 0.5f, 0.5f, 0.6f, 0.6f, 0, false});
 }
 
 GameObject* Template(engine::Scene& scene, const char* name) {
