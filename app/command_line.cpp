@@ -63,6 +63,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   std::string report;
   cli.add_option("--report", report, "With --autoplay: write the bot's figures as JSON to FILE");
 
+  std::string levelSet;
+  cli.add_option("--level-set", levelSet,
+                 "Play this level set (Default, Ketch83, Ketch83_Sort) whatever the experiment group chooses");
+
   cli.add_subcommand("play", "Play the game (the default)");
   for (auto add : commands::kSubcommands) add(cli, result.run);
 
@@ -83,6 +87,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   o.autoplay = autoplay;
   if (levels > 0) o.levels = levels;
   o.report = report;
+  o.levelSet = levelSet;
 #ifdef TIDEFIRE_DEBUG_BUILD
   o.dev = true;
 #else

@@ -23,6 +23,7 @@ struct Options {
   bool autoplay = false;          // a bot taps the enemies
   std::optional<int> levels;      // stop after this many levels have ended
   std::string report;             // the autoplay figures as JSON
+  std::string levelSet;           // play this level set whatever the experiment group says
   engine::LogLevel logLevel = engine::LogLevel::Info;
 };
 

@@ -16,6 +16,7 @@
 #include "game/debug/autoplay.h"
 #include "game/debug/debug_manager.h"
 #include "game/flow/game_manager.h"
+#include "game/level/level_asset_manager.h"
 #include "game/support/fps_view.h"
 #include "game/level/level_file.h"
 #include "sdk/analytics/desktop_analytics.h"
@@ -48,6 +49,15 @@ int RunPlay(const Options& options) {
   try {
     MainScene scene = BuildMainScene(engine, false);
     game = scene.game;
+    if (!options.levelSet.empty()) {
+      bool known = false;
+      for (const auto& c : scene.levelAsset->constants) known = known || c.名前 == options.levelSet;
+      if (!known) {
+        std::cerr << "tidefire: no level set named '" << options.levelSet << "'\n";
+        return 2;
+      }
+      scene.levelAsset->overrideConstantName = options.levelSet;
+    }
     if (DebugManager* debug = scene.game->_debug.get()) debug->developmentBuild = options.dev;
     if (options.dev) Tessel::AddFpsView(engine.scene(), nullptr);  // the frame-rate readout, top left
     StartMainScene(scene);

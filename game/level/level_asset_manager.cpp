@@ -47,6 +47,7 @@ void LevelAssetManager::StartGame(const Data& data) {
     constantName = "Ketch83";
   else if (data.user.testKetch83Sort)
     constantName = "Ketch83_Sort";
+  if (!overrideConstantName.empty()) constantName = overrideConstantName;
   engine::GameObject* root = GetRoot();
   if (root && root != gameObject()) ShowOnlyRoot(root);
   gameObject()->set_name("LevelAssetManager_" + constantName);

@@ -21,6 +21,8 @@ class LevelAssetManager : public engine::ComponentBase<LevelAssetManager> {
 
   std::string constantName = "Default";
   std::vector<Constant> constants;
+  // A development override: when set, the run plays this set whatever the experiment group says.
+  std::string overrideConstantName;
 
   // The entry named constantName, else the first entry.
   const Constant& GetConstant() const;

@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "app/main_scene.h"
+#include "game/level/level_asset_manager.h"
 #include "engine/core/engine.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/input_state.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct BotRun {
-  explicit BotRun(const std::string& record, int levels, unsigned seed = 5) {
+  BotRun(const std::string& record, int levels, const std::string& levelSet, unsigned seed = 5) {
     dir = fs::temp_directory_path() / ("tidefire-bot-" + std::to_string(::getpid()) + "-" + std::to_string(seed));
     fs::remove_all(dir);
     fs::create_directories((dir / UserData::kPath).parent_path());
@@ -36,7 +37,10 @@ struct BotRun {
     eng->Provide(std::make_shared<engine::PhysicsWorld>());
     engine::InputState::Install(*eng);
     bot = InstallAutoplay(*eng, levels);
-    scene = app::BuildMainScene(*eng);
+    scene = app::BuildMainScene(*eng, false);
+    scene.levelAsset->overrideConstantName = levelSet;
+    app::StartMainScene(scene);
+    EXPECT_EQ(scene.levelAsset->constantName, levelSet);
   }
   ~BotRun() {
     bot.reset();
@@ -55,16 +59,11 @@ struct BotRun {
 };
 
 TEST(AutoplayBot, ClearsTheFirstLevelOfEverySet) {
-  // A group naming neither Ketch83 set plays the "Default" set.
-  const char* groups[] = {"Default", "Ketch83Default", "Ketch83Sort"};
-  for (const char* group : groups) {
-    std::string record = R"({"canSkipGdprCheck":true,"level":0)";
-    record += std::string(R"(,"test0":")") + group + "\"";
-    record += "}";
-    BotRun run(record, 1);
+  for (const char* set : {"Default", "Ketch83", "Ketch83_Sort"}) {
+    BotRun run(R"({"canSkipGdprCheck":true,"level":0,"test0":"Ketch83Default"})", 1, set);
     run.Play(60 * 120);
-    EXPECT_TRUE(run.bot->done()) << group;
-    EXPECT_EQ(run.bot->levelsCleared(), 1) << group << "\n" << run.bot->ReportJson();
+    EXPECT_TRUE(run.bot->done()) << set;
+    EXPECT_EQ(run.bot->levelsCleared(), 1) << set << "\n" << run.bot->ReportJson();
   }
 }
 
