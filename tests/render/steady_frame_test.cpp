@@ -22,26 +22,13 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/ui_draw_list.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-std::atomic<bool> g_counting{false};
-}  // namespace
+#include "tests/common/allocation_counter.h"
 
-// Counting replaces the global allocator; sanitizer builds keep their own and skip the test.
+// Sanitizer builds count their own way; the steady-frame check skips there.
 #if defined(__SANITIZE_ADDRESS__)
 #define TIDEFIRE_COUNT_ALLOCATIONS 0
 #else
 #define TIDEFIRE_COUNT_ALLOCATIONS 1
-void* operator new(std::size_t n) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 #endif
 
 using namespace engine;

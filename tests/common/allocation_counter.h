@@ -1,0 +1,21 @@
+#pragma once
+// Counts heap allocations while `g_counting` is set, for tests that check a steady frame allocates
+// nothing. It replaces the global allocator: include it in exactly one source file of a test
+// executable.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+inline std::atomic<bool> g_counting{false};
+inline std::atomic<long> g_allocations{0};
+
+void* operator new(std::size_t n) {
+  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
