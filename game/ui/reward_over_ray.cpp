@@ -124,6 +124,11 @@ void RewardOverRay::ShowRewardObject() {
     _rootFloat = engine::Tweens::LocalPath(root, {p + engine::Vector3(0, 0.05f, 0), p}, 1.2f);
     _rootFloat.SetEase(engine::Ease::InOutQuad).SetLoops(-1, engine::LoopType::Yoyo).SetUpdate(true);
   }
+  ShowShines();
+}
+
+// The two shines fade in behind the reward; the first one turns slowly.
+void RewardOverRay::ShowShines() {
   for (auto* shine : {_shine1.get(), _shine2.get()})
     if (shine) {
       shine->gameObject()->SetActive(true);
@@ -184,17 +189,7 @@ engine::Routine RewardOverRay::CoSequence() {
         _rootScale = engine::Tweens::Scale(root, 1, 0.35f);
         _rootScale.SetEase(engine::Ease::OutBack).SetUpdate(true);
       }
-      for (auto* shine : {_shine1.get(), _shine2.get()})
-        if (shine) {
-          shine->gameObject()->SetActive(true);
-          Util::SetAlpha(shine, 0);
-          engine::Tweens::Fade(shine, 0.5f, 0.5f).SetUpdate(true);
-        }
-      if (engine::SpriteRenderer* s1 = _shine1.get()) {
-        TweenUtils::Kill(_shineSpin);
-        _shineSpin = engine::Tweens::LocalRotate(s1->transform(), {0, 0, -360}, 11);
-        _shineSpin.SetRelative().SetEase(engine::Ease::Linear).SetLoops(-1, engine::LoopType::Incremental).SetUpdate(true);
-      }
+      ShowShines();
       co_yield CoRealWait(0.25f);
       StopRootTweens();
       if (engine::Transform* root = _rewardRoot.get()) root->set_localScale({1, 1, 1});

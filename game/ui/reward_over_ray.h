@@ -71,6 +71,7 @@ class RewardOverRay : public engine::ComponentBase<RewardOverRay> {
   void OnClickDecline();
   engine::Routine CoSequence();
   void ShowRewardObject();
+  void ShowShines();
   void StopRootTweens();
   // Waits t real seconds at any running time scale, one frame while the clock is stopped.
   engine::Routine CoRealWait(float seconds);
