@@ -22,9 +22,11 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/ui_draw_list.h"
 
+// The window's GL driver frees memory that the sanitizer's allocator handed out, so this file keeps
+// that allocator in sanitizer builds and its steady-frame check skips there.
+#define TIDEFIRE_KEEP_SANITIZER_ALLOCATOR
 #include "tests/common/allocation_counter.h"
 
-// Sanitizer builds count their own way; the steady-frame check skips there.
 #if defined(__SANITIZE_ADDRESS__)
 #define TIDEFIRE_COUNT_ALLOCATIONS 0
 #else
