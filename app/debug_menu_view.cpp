@@ -37,11 +37,6 @@ class DebugButton : public engine::ComponentBase<DebugButton>, public engine::IP
     const std::string& label = entry < 0 ? d->toggleLabel() : d->entries()[static_cast<size_t>(entry)].label;
     if (t->text() != label) t->set_text(label);
   }
-  void RemapRefs(engine::RefRemap& r) override {
-    r(debug);
-    r(text);
-    r(menu);
-  }
 };
 
 DebugButton* Button(engine::Scene& scene, engine::Transform* parent, engine::Vector2 anchor, engine::Vector2 pos,

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/core/component.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/transform.h"
 
 namespace engine {
@@ -33,9 +32,6 @@ class LookAtConstraint : public ComponentBase<LookAtConstraint> {
   bool Solve(Quaternion& out) const;
   void Apply();
   void LateUpdate() override { Apply(); }
-  void RemapRefs(RefRemap& remap) override {
-    for (auto& s : sources_) remap(s.sourceTransform);
-  }
 
  private:
   std::vector<ConstraintSource> sources_;

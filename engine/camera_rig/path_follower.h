@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/core/component.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/transform.h"
 
 namespace engine {
@@ -28,7 +27,6 @@ class PathFollower : public ComponentBase<PathFollower> {
   float distance = 0;     // how far along the path
 
   void Update() override;
-  void RemapRefs(RefRemap& remap) override { remap(path); }
 
  private:
   std::vector<Vector3> points_;  // reused every frame

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/core/component.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/transform.h"
 
 namespace engine {
@@ -25,10 +24,6 @@ class TargetGroup : public ComponentBase<TargetGroup> {
   bool Centre(Vector3& out) const;
   // The smallest sphere around Centre() holding every live member with its radius.
   bool BoundingSphere(Vector3& centre, float& radius) const;
-
-  void RemapRefs(RefRemap& remap) override {
-    for (auto& m : members_) remap(m.target);
-  }
 
  private:
   std::vector<Member> members_;

@@ -3,7 +3,6 @@
 // moving back along its forward axis until a target group's bounding sphere fits the view, with
 // exponential damping in scaled time. Its pose and lens are copied to the camera every late update.
 #include "engine/core/component.h"
-#include "engine/core/ref_remap.h"
 #include "engine/render/camera.h"
 #include "engine/camera_rig/target_group.h"
 
@@ -24,11 +23,6 @@ class VirtualCamera : public ComponentBase<VirtualCamera> {
                                  float margin);
   // Jumps straight to the framing on the next update instead of easing there.
   void SnapNextUpdate() { snapNext_ = true; }
-
-  void RemapRefs(RefRemap& remap) override {
-    remap(outputCamera);
-    remap(follow);
-  }
 
  private:
   bool snapNext_ = false;

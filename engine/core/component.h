@@ -4,6 +4,8 @@
 // Lifecycle, in order: Awake (once, when its object is first active), OnEnable (each time it becomes
 // active and enabled), Start (once, before its first FixedUpdate or Update), FixedUpdate / Update /
 // LateUpdate (while active and enabled), OnDisable, OnDestroy (once, if it was awoken).
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -15,7 +17,6 @@ namespace engine {
 class Engine;
 class GameObject;
 class Transform;
-class RefRemap;
 
 class Component : public Object {
  public:
@@ -24,6 +25,15 @@ class Component : public Object {
   Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
   Component& operator=(const Component&) = delete;
   ~Component() override = default;
+
+  // Components start on zeroed memory, so that bytes no member writes (padding, unused string
+  // buffers) never hold stale addresses that the copy check would mistake for pointers.
+  static void* operator new(std::size_t size) {
+    void* memory = ::operator new(size);
+    std::memset(memory, 0, size);
+    return memory;
+  }
+  static void operator delete(void* memory) noexcept { ::operator delete(memory); }
 
   GameObject* gameObject() const { return gameObject_; }
   Transform* transform() const;
@@ -49,8 +59,8 @@ class Component : public Object {
 
   // A copy of this component with its authored settings (used when copying objects).
   virtual std::unique_ptr<Component> Clone() const = 0;
-  // Points references that lead into a copied template at the matching parts of the copy.
-  virtual void RemapRefs(RefRemap&) {}
+  // The size of the complete component in bytes (0 when unknown); used to check copies.
+  virtual std::size_t footprint() const { return 0; }
 
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -81,6 +91,7 @@ class ComponentBase : public Base {
   std::unique_ptr<Component> Clone() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
   }
+  std::size_t footprint() const override { return sizeof(Derived); }
 };
 
 }  // namespace engine

@@ -1,8 +1,10 @@
 #pragma once
 // Base of scene objects and components, and Ref<T>: a reference that reads as absent once its
 // target is destroyed (it never dangles).
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -37,20 +39,66 @@ class Object {
   std::shared_ptr<LifeToken> life_;
 };
 
+class TemplateCopy;
+
+// The untyped part of every Ref. While a template is being copied on this thread (see
+// TemplateCopy), every reference made or assigned that leads into the template is noted, so that
+// it can be re-linked to the matching part of the copy once the whole tree exists. Outside a copy
+// this costs one thread-local read per copy or destruction.
+class RefBase {
+ protected:
+  RefBase() = default;
+  RefBase(void* target, std::shared_ptr<LifeToken> life) : target_(target), life_(std::move(life)) {}
+  RefBase(const RefBase& other) : target_(other.target_), life_(other.life_) { Noted(); }
+  RefBase(RefBase&& other) noexcept : target_(other.target_), life_(std::move(other.life_)) { Noted(); }
+  RefBase& operator=(const RefBase& other) {
+    if (this != &other) {
+      target_ = other.target_;
+      life_ = other.life_;
+      Noted();
+    }
+    return *this;
+  }
+  RefBase& operator=(RefBase&& other) noexcept {
+    if (this != &other) {
+      target_ = other.target_;
+      life_ = std::move(other.life_);
+      Noted();
+    }
+    return *this;
+  }
+  ~RefBase() {
+    if (activeCopy_) Forget();
+  }
+
+  void Noted() {
+    if (activeCopy_) Note();
+  }
+
+  void* target_ = nullptr;
+  std::shared_ptr<LifeToken> life_;
+
+ private:
+  friend class TemplateCopy;
+  void Note();    // tells the active copy about this reference
+  void Forget();  // tells the active copy that this reference is gone
+  static thread_local constinit TemplateCopy* activeCopy_;
+};
+
 template <class T>
-class Ref {
+class Ref : public RefBase {
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}
-  Ref(T* target) : ptr_(target) {
-    if (target) life_ = target->life();
-  }
+  Ref(T* target) : RefBase(target, target ? target->life() : nullptr) { Noted(); }
   template <class U>
     requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : ptr_(other.raw()), life_(other.token()) {}
+  Ref(const Ref<U>& other) : RefBase(static_cast<T*>(other.raw()), other.token()) {
+    Noted();
+  }
 
   // The target, or nullptr once it is destroyed.
-  T* get() const { return (life_ && life_->alive) ? ptr_ : nullptr; }
+  T* get() const { return (life_ && life_->alive) ? raw() : nullptr; }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
@@ -58,16 +106,12 @@ class Ref {
   bool operator==(const T* o) const { return get() == o; }
 
   void reset() {
-    ptr_ = nullptr;
+    target_ = nullptr;
     life_.reset();
   }
-  // Unchecked access for the engine's reference remapping.
-  T* raw() const { return ptr_; }
+  // Unchecked access, for identity comparisons of possibly destroyed targets.
+  T* raw() const { return static_cast<T*>(target_); }
   const std::shared_ptr<LifeToken>& token() const { return life_; }
-
- private:
-  T* ptr_ = nullptr;
-  std::shared_ptr<LifeToken> life_;
 };
 
 }  // namespace engine

@@ -1,10 +1,12 @@
 #include "engine/core/scene.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/core/ref_remap.h"
+#include "engine/core/template_copy.h"
 
 namespace engine {
 
@@ -40,8 +42,7 @@ GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
   return raw;
 }
 
-GameObject* Scene::CloneTree(const GameObject& src, Transform* parent, RefRemap& remap,
-                             std::vector<Component*>& cloned) {
+GameObject* Scene::CloneTree(const GameObject& src, Transform* parent, TemplateCopy& copying) {
   GameObject* dst = CreateGameObject(src.name(), nullptr);
   dst->tag_ = src.tag_;
   dst->layer_ = src.layer_;
@@ -56,38 +57,46 @@ GameObject* Scene::CloneTree(const GameObject& src, Transform* parent, RefRemap&
     parent->children_.push_back(dt);
   }
   dt->MarkDirty();
-  remap.Add(&src, dst);
-  remap.Add(st, dt);
+  copying.Pair(src, *dst);
+  copying.Pair(*st, *dt);
   for (const auto& c : src.components_) {
     if (c.get() == st || c->destroying_) continue;
     auto copy = c->Clone();
-    remap.Add(c.get(), copy.get());
-    cloned.push_back(copy.get());
+    copying.Pair(*c, *copy);
+    copying.AddCopiedComponent(*copy);
     dst->Attach(std::move(copy), false);
   }
   for (Transform* child : st->children_)
-    if (!child->gameObject()->destroying_) CloneTree(*child->gameObject(), dt, remap, cloned);
+    if (!child->gameObject()->destroying_) CloneTree(*child->gameObject(), dt, copying);
   return dst;
 }
 
-GameObject* Scene::Instantiate(const GameObject& original, Transform* parent) {
-  RefRemap remap;
-  std::vector<Component*> cloned;
-  GameObject* copy = CloneTree(original, parent, remap, cloned);
+GameObject* Scene::CopyTemplate(const GameObject& original, Transform* parent) {
+  TemplateCopy copying(original);
+  GameObject* copy = CloneTree(original, parent, copying);
+  copying.Relink();
+#ifdef TIDEFIRE_DEBUG_BUILD
+  // A plain pointer into the template cannot follow the copy; development builds refuse it.
+  for (const auto& p : copying.CheckPlainPointers()) {
+    Log::Error(std::string("copy of \"") + original.name() + "\": " + p.component + " holds a plain pointer into its template at byte " +
+               std::to_string(p.offset) + "; hold it as a Ref");
+    std::abort();
+  }
+#endif
   copy->set_name(original.name() + "(Clone)");
-  for (Component* c : cloned) c->RemapRefs(remap);
+  return copy;
+}
+
+GameObject* Scene::Instantiate(const GameObject& original, Transform* parent) {
+  GameObject* copy = CopyTemplate(original, parent);
   if (copy->activeInHierarchy()) copy->PropagateActivation(true);
   return copy;
 }
 
 GameObject* Scene::Instantiate(const GameObject& original, Vector3 position, const Quaternion& rotation,
                                Transform* parent) {
-  RefRemap remap;
-  std::vector<Component*> cloned;
-  GameObject* copy = CloneTree(original, parent, remap, cloned);
-  copy->set_name(original.name() + "(Clone)");
+  GameObject* copy = CopyTemplate(original, parent);
   copy->transform_->SetPositionAndRotation(position, rotation);
-  for (Component* c : cloned) c->RemapRefs(remap);
   if (copy->activeInHierarchy()) copy->PropagateActivation(true);
   return copy;
 }

@@ -69,8 +69,9 @@ class Scene {
   void Compact();
   void DestroyTreeNow(GameObject* object);
   void MarkSubtreeDestroying(GameObject* object);
-  GameObject* CloneTree(const GameObject& src, Transform* parent, class RefRemap& remap,
-                        std::vector<Component*>& clonedComponents);
+  // Copies the tree and re-links its references; the copy is not yet brought to life.
+  GameObject* CopyTemplate(const GameObject& original, Transform* parent);
+  GameObject* CloneTree(const GameObject& src, Transform* parent, class TemplateCopy& copying);
 
   Engine& engine_;
   std::vector<std::unique_ptr<GameObject>> objects_;

@@ -1,7 +1,6 @@
 #include "engine/physics/configurable_joint.h"
 
 #include "engine/core/engine.h"
-#include "engine/core/ref_remap.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/rigidbody.h"
 
@@ -23,8 +22,6 @@ void ConfigurableJoint::OnDisable() {
 }
 
 ConfigurableJoint::~ConfigurableJoint() { OnDisable(); }
-
-void ConfigurableJoint::RemapRefs(RefRemap& remap) { remap(connectedBody_); }
 
 void ConfigurableJoint::Changed() {
   if (link_.world) link_.world->impl().MarkJointDirty(link_.slot);

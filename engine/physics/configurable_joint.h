@@ -94,7 +94,6 @@ class ConfigurableJoint : public ComponentBase<ConfigurableJoint> {
   ~ConfigurableJoint() override;
   void OnEnable() override;
   void OnDisable() override;
-  void RemapRefs(RefRemap& remap) override;
 
  private:
   friend class PhysicsWorld;

@@ -5,7 +5,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/transform.h"
 #include "engine/render/render_world.h"
 #include "engine/render/screen.h"
@@ -48,8 +47,6 @@ Camera* Camera::main(Engine& engine) {
 
 void Camera::OnEnable() { RenderWorld::Of(engine()).Register(this); }
 void Camera::OnDisable() { RenderWorld::Of(engine()).Unregister(this); }
-
-void Camera::RemapRefs(RefRemap& remap) { remap(stack_); }
 
 void Camera::AddToStack(Camera* overlay) {
   if (!overlay || overlay == this) return;

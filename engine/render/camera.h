@@ -100,7 +100,6 @@ class Camera final : public ComponentBase<Camera> {
   Ray ScreenPointToRay(Vector3 screen) const;
   Ray ViewportPointToRay(Vector3 viewport) const;
 
-  void RemapRefs(RefRemap& remap) override;
   void OnEnable() override;
   void OnDisable() override;
 

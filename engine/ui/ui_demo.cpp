@@ -5,7 +5,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
@@ -49,10 +48,6 @@ class DemoButton final : public ComponentBase<DemoButton>,
     if (auto* i = image.get()) i->set_color(kButtonColors[Index()]);
     if (auto* l = label.get()) l->set_text("Tap me! (" + std::to_string(clicks) + ")");
     if (onClick) onClick();
-  }
-  void RemapRefs(RefRemap& remap) override {
-    remap(image);
-    remap(label);
   }
 
  private:

@@ -8,7 +8,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/core/ref_remap.h"
 #include "game/ads/ad_keys.h"
 #include "game/ads/ads_util.h"
 #include "game/ads/file_writer.h"
@@ -139,12 +138,6 @@ AdManager::~AdManager() {
 void AdManager::OnDestroy() {
   // Let queued statistics writes finish: a completed advertisement must not be lost on exit.
   if (fileWriter) fileWriter->Flush();
-}
-
-void AdManager::RemapRefs(engine::RefRemap& remap) {
-  remap(_hiddenCommand);
-  remap(_admixRoot);
-  remap(_admixPrefab);
 }
 
 sdk::AdMediation& AdManager::Mediation() {

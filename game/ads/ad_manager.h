@@ -163,7 +163,6 @@ class AdManager : public engine::ComponentBase<AdManager> {
 
   void Update() override;
   void OnDestroy() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
   // ---- scene settings ----
   engine::Ref<Tessel::HiddenCommand> _hiddenCommand;

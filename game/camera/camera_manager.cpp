@@ -77,9 +77,3 @@ void CameraManager::ManualUpdate(Data& data) {
   if (_collider && n > 0) _collider->transform()->set_position(sum / static_cast<float>(n));
 }
 
-void CameraManager::RemapRefs(engine::RefRemap& remap) {
-  remap(_mainCamera);
-  remap(_virtualCamera);
-  remap(_targetGroup);
-  remap(_collider);
-}

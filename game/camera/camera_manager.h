@@ -8,7 +8,6 @@
 #include "engine/camera_rig/target_group.h"
 #include "engine/camera_rig/virtual_camera.h"
 #include "engine/core/component.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/routine.h"
 #include "engine/physics/colliders.h"
 #include "engine/render/camera.h"
@@ -39,5 +38,4 @@ class CameraManager : public engine::ComponentBase<CameraManager> {
   void ManualUpdate(Data& data);
   void KillPlayer(Player& player) { (void)player; }
 
-  void RemapRefs(engine::RefRemap& remap) override;
 };

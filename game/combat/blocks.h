@@ -6,7 +6,6 @@
 // SetUpBlockBehaviour (block_behaviour.h) gives them their breakers.
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/routine.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/collision.h"
@@ -41,7 +40,6 @@ class DestructibleBlock : public engine::ComponentBase<DestructibleBlock, BlockB
 
   void OnCollisionEnter(const engine::Collision& collision) override;
   void Refresh();
-  void RemapRefs(engine::RefRemap& remap) override;
 };
 
 class Tnt : public engine::ComponentBase<Tnt, BlockBase>, public engine::CollisionListener {
@@ -61,5 +59,4 @@ class Tnt : public engine::ComponentBase<Tnt, BlockBase>, public engine::Collisi
   // Gives 敵吹飛力 as an impulse to the hips of every enemy of `level` whose hips are strictly
   // closer than 爆発半径 to `centre`.
   void ThrowEnemies(const LevelData& level, engine::Vector3 centre) const;
-  void RemapRefs(engine::RefRemap& remap) override;
 };

@@ -4,7 +4,6 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 
 enum class EffectType : int { Blue = 0, Red = 1, Purple = 2 };
 
@@ -17,9 +16,6 @@ class BloodEffect : public engine::ComponentBase<BloodEffect> {
   void Set(EffectType type) {
     for (size_t i = 0; i < _effects.size(); ++i)
       if (engine::GameObject* go = _effects[i].get()) go->SetActive(static_cast<int>(i) == static_cast<int>(type));
-  }
-  void RemapRefs(engine::RefRemap& remap) override {
-    for (auto& e : _effects) remap(e);
   }
 };
 

@@ -6,7 +6,6 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
@@ -34,12 +33,6 @@ class Bullet : public engine::ComponentBase<Bullet>, public engine::CollisionLis
   void OnCollisionEnter(const engine::Collision& collision) override;
   // A bullet that missed everything and sank deep under the sea is dropped.
   void Update() override;
-
-  void RemapRefs(engine::RefRemap& remap) override {
-    remap(_rigidbody);
-    remap(_hitfx);
-    remap(_renderer);
-  }
 
  private:
   bool _hit = false;  // the first contact has been handled

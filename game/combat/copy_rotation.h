@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/core/component.h"
-#include "engine/core/ref_remap.h"
 #include "engine/math/quaternion.h"
 #include "engine/physics/configurable_joint.h"
 #include "engine/physics/rigidbody.h"
@@ -30,8 +29,4 @@ class CopyRotation : public engine::ComponentBase<CopyRotation> {
   // last match wins).
   void SetTarget(const std::vector<engine::Transform*>& candidates);
 
-  void RemapRefs(engine::RefRemap& remap) override {
-    remap(_targetTransform);
-    remap(_configurableJoint);
-  }
 };

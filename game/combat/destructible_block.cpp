@@ -27,4 +27,3 @@ void DestructibleBlock::Refresh() {
   }
 }
 
-void DestructibleBlock::RemapRefs(engine::RefRemap& remap) { remap(_meshBreaker); }

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/core/component.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/routine.h"
 #include "engine/math/vector3.h"
 #include "engine/render/particle_system.h"
@@ -38,11 +37,6 @@ class GunBase : public engine::ComponentBase<GunBase> {
   bool shooting() const { return _shooting; }
   // One trigger pull of `player` at `targetPosition`. The base gun waits one frame and ends.
   virtual engine::Routine CoShoot(engine::Vector3 targetPosition, Player& player);
-
-  void RemapRefs(engine::RefRemap& remap) override {
-    remap(muzzleTransform);
-    remap(shootFX);
-  }
 
   // ---- shared by the guns ----
   // Launch impulse of every bullet.

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/core/component.h"
-#include "engine/core/ref_remap.h"
 #include "engine/math/vector3.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
@@ -43,11 +42,6 @@ class MeshBreaker : public engine::ComponentBase<MeshBreaker> {
                       int maxGeneration, int generation, std::vector<engine::Renderer*>& pieces);
 
   void Awake() override;
-  void RemapRefs(engine::RefRemap& remap) override {
-    remap(_target);
-    remap(_pieceRoot);
-    remap(_pieces);
-  }
 
  private:
   engine::Transform* PieceRoot() const;

@@ -220,14 +220,3 @@ void Player::OnDestroy() {
   if (_shotTweener.value.IsActive()) _shotTweener.value.Kill();
 }
 
-void Player::RemapRefs(engine::RefRemap& remap) {
-  remap(_animation);
-  remap(_animationSource);
-  remap(_aimTransform);
-  remap(_rightHandRigidBody);
-  remap(_hipRigidbody);
-  remap(_muzzleTransform);
-  remap(_gun);
-  remap(_lookAtConstraint);
-  remap(_levelPlayer);
-}

@@ -11,7 +11,7 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/look_at_constraint.h"
 #include "engine/core/component.h"
-#include "engine/core/ref_remap.h"
+#include "engine/core/fresh_on_copy.h"
 #include "engine/math/quaternion.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/tween/tween.h"
@@ -29,15 +29,6 @@ class HitIgnore : public engine::ComponentBase<HitIgnore> {};
 // Marks the user's side; nothing reads it.
 class PlayerSide : public engine::ComponentBase<PlayerSide> {};
 
-// A value that a copy of its owner starts without (schedulers, handles, callbacks of one instance).
-template <class T>
-struct FreshOnCopy {
-  T value{};
-  FreshOnCopy() = default;
-  FreshOnCopy(const FreshOnCopy&) {}
-  FreshOnCopy& operator=(const FreshOnCopy&) { return *this; }
-};
-
 class Player : public engine::ComponentBase<Player> {
  public:
 
@@ -54,14 +45,14 @@ class Player : public engine::ComponentBase<Player> {
   bool _startLevel = false;
   bool _isKilled = false;
   float _timer = 3;
-  FreshOnCopy<engine::Tween> _shotTweener;
+  engine::FreshOnCopy<engine::Tween> _shotTweener;
   engine::Ref<engine::Rigidbody> _rightHandRigidBody;
   engine::Ref<engine::Rigidbody> _hipRigidbody;
   engine::Ref<engine::Transform> _muzzleTransform;
   engine::Ref<GunBase> _gun;
   bool _falling = false;
-  FreshOnCopy<std::function<void()>> onUpdate;
-  FreshOnCopy<std::unique_ptr<ManualCoroutine>> _coAutoShoot;
+  engine::FreshOnCopy<std::function<void()>> onUpdate;
+  engine::FreshOnCopy<std::unique_ptr<ManualCoroutine>> _coAutoShoot;
   engine::Vector3 _prevTarget{};
   std::string _animationName = "Idle";
   engine::Ref<engine::LookAtConstraint> _lookAtConstraint;
@@ -110,7 +101,6 @@ class Player : public engine::ComponentBase<Player> {
   // The frame's fall test, development keys, enemy shooting, kill test and gun upkeep.
   void Update() override;
   void OnDestroy() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
  private:
   void FallTest();

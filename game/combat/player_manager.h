@@ -7,7 +7,6 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/routine.h"
 #include "engine/math/vector3.h"
 
@@ -55,18 +54,6 @@ class PlayerManager : public engine::ComponentBase<PlayerManager> {
   // Where the tap ray from `camera` through `screen` aims: the first hit (through colliders marked
   // HitIgnore, the camera's aim collider decides). False when nothing is hit.
   static bool TapTarget(CameraManager& camera, engine::Vector2 screen, engine::Vector3& target);
-
-  void RemapRefs(engine::RefRemap& remap) override {
-    remap(playerRoot);
-    remap(bulletRoot);
-    remap(effectRoot);
-    remap(_drone);
-    for (Constant& c : constants) {
-      remap(c.playerPrefab);
-      remap(c.enemyPrefab);
-      remap(c.enemyBossPrefab);
-    }
-  }
 
  private:
   void DestroyChildren(engine::GameObject* root);

@@ -56,7 +56,3 @@ void Tnt::ThrowEnemies(const LevelData& level, engine::Vector3 centre) const {
   }
 }
 
-void Tnt::RemapRefs(engine::RefRemap& remap) {
-  remap(_fx);
-  remap(_meshBreaker);
-}

@@ -8,7 +8,6 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 
 class Data;
 class LevelAssetManager;
@@ -39,8 +38,6 @@ class DebugManager : public engine::ComponentBase<DebugManager> {
   std::vector<Entry>& entries() { return entries_; }
   // Jumps by `step` levels (the index wraps within the set), counting the jump as clears.
   static void JumpLevel(Data& data, int step, int maxLevel);
-
-  void RemapRefs(engine::RefRemap& remap) override { remap(_root); }
 
  private:
   std::string toggleLabel_;

@@ -4,7 +4,6 @@
 #include <numbers>
 
 #include "engine/core/engine.h"
-#include "engine/core/ref_remap.h"
 #include "engine/device/device.h"
 #include "game/dialogs/dialog_button.h"
 
@@ -13,13 +12,6 @@ namespace Tessel {
 void NoConnectionWindow::Awake() {
   animCurrent = 0;
   Apply();
-}
-
-void NoConnectionWindow::RemapRefs(engine::RefRemap& remap) {
-  remap(blackScreen);
-  remap(icon);
-  remap(frameTransform);
-  remap(text);
 }
 
 NoConnectionWindow* NoConnectionWindow::Create(engine::GameObject* parent) {

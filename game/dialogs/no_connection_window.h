@@ -26,7 +26,6 @@ class NoConnectionWindow final : public engine::ComponentBase<NoConnectionWindow
 
   void Awake() override;
   void Update() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
   engine::Ref<engine::Image> blackScreen;
   engine::Ref<engine::Image> icon;

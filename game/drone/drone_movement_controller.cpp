@@ -4,7 +4,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/transform.h"
 #include "game/drone/line_drawer.h"
 #include "game/drone/rotor.h"
@@ -37,20 +36,6 @@ droneMovementController::droneMovementController(const droneMovementController& 
       constHorizVel(o.constHorizVel),
       constHorizAcc(o.constHorizAcc),
       startAfter(o.startAfter) {}
-
-void droneMovementController::RemapRefs(engine::RefRemap& remap) {
-  remap(helixV1);
-  remap(helixV2);
-  remap(helixO1);
-  remap(helixO2);
-  remap(target);
-  remap(gyro);
-  remap(acc);
-  remap(bar);
-  remap(gps);
-  remap(mag);
-  remap(linedrawer);
-}
 
 void droneMovementController::findParts() {
   if (!gyro) gyro = GetComponent<Gyro>();

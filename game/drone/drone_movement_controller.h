@@ -51,7 +51,6 @@ class droneMovementController : public engine::ComponentBase<droneMovementContro
   void Start() override;
   void FixedUpdate() override;
   void Update() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
   void setKs(std::shared_ptr<PID> y, std::shared_ptr<PID> z, std::shared_ptr<PID> x, std::shared_ptr<PID> pitch,
              std::shared_ptr<PID> roll, std::shared_ptr<PID> yaw);

@@ -64,11 +64,6 @@ class dronePilot : public engine::ComponentBase<dronePilot, IA> {
 class flightTally : public engine::ComponentBase<flightTally> {
  public:
   void LateUpdate() override;
-  void RemapRefs(engine::RefRemap&) override {
-    tracker_.reset();
-    route_ = nullptr;
-    circuit_.reset();
-  }
 
   double seconds = 0;
   double distanceSum = 0;

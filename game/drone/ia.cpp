@@ -2,7 +2,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "game/drone/single_point.h"
@@ -20,14 +19,6 @@ IA::IA(const IA& o)
       myWpPrTrk(o.myWpPrTrk),
       wpHeight(o.wpHeight),
       maxDotsQty(o.maxDotsQty) {}
-
-void IA::RemapRefs(engine::RefRemap& remap) {
-  remap(baseWaypointCircuit);
-  remap(singlePointObject);
-  remap(myWpPrTrk);
-  remap(usedWaypoint);
-  remap(usedSinglePoint);
-}
 
 void IA::Awake() {
   if (!myWpPrTrk) myWpPrTrk = GetComponent<WaypointProgressTracker>();

@@ -24,7 +24,6 @@ class IA : public engine::ComponentBase<IA> {
 
   void Awake() override;
   void OnDestroy() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
   void setNrOfPointsInCircuit(int pts) { maxDotsQty = pts; }
   void addPointToCircuit(engine::Vector3 p);

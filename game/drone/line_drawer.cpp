@@ -1,7 +1,6 @@
 #include "game/drone/line_drawer.h"
 
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "game/drone/polyline.h"
 
 namespace drone {
@@ -13,8 +12,6 @@ void lineDrawer::Awake() {
   lr->set_positionCount(lengthOfLineRenderer);
   for (int k = initialPosition; k < lengthOfLineRenderer; ++k) lr->SetPosition(k, engine::Vector3::zero());
 }
-
-void lineDrawer::RemapRefs(engine::RefRemap& remap) { remap(lr); }
 
 void lineDrawer::drawPosition(int t, engine::Vector3 point) {
   if (polyline* p = lr.get()) p->SetPosition(t, point);

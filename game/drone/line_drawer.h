@@ -13,7 +13,6 @@ class polyline;
 class lineDrawer : public engine::ComponentBase<lineDrawer> {
  public:
   void Awake() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
   int getTicket() {
     int t = ticket;

@@ -1,7 +1,6 @@
 #include "game/drone/look_at.h"
 
 #include "engine/core/engine.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/transform.h"
 #include "game/drone/key_state.h"
 
@@ -12,8 +11,6 @@ void lookAt::Start() {
   if (indx < 0 || indx >= static_cast<int>(positions.size())) indx = 0;
   transform()->set_position(positions[static_cast<size_t>(indx)]);
 }
-
-void lookAt::RemapRefs(engine::RefRemap& remap) { remap(target); }
 
 void lookAt::Update() {
   const KeyStateSource* keys = engine().Get<KeyStateSource>();

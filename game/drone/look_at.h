@@ -12,7 +12,6 @@ class lookAt : public engine::ComponentBase<lookAt> {
  public:
   void Start() override;
   void Update() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
   engine::Ref<engine::Transform> target;
   std::vector<engine::Vector3> positions;

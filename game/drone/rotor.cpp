@@ -2,7 +2,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/transform.h"
 #include "engine/math/quaternion.h"
 #include "engine/physics/rigidbody.h"
@@ -18,8 +17,6 @@ engine::Rigidbody* rotor::findBody(engine::Transform* from) {
 void rotor::Start() {
   rBody = findBody(transform());
 }
-
-void rotor::RemapRefs(engine::RefRemap& remap) { remap(rBody); }
 
 void rotor::FixedUpdate() {
   engine::Rigidbody* body = rBody.get();

@@ -15,7 +15,6 @@ class rotor : public engine::ComponentBase<rotor> {
   void Start() override;
   void FixedUpdate() override;
   void Update() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
   void setPower(float intensity) { power = intensity; }
   float getPower() const { return power; }

@@ -4,7 +4,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/transform.h"
 #include "engine/physics/rigidbody.h"
 #include "game/drone/drone_movement_controller.h"
@@ -21,7 +20,7 @@ const engine::Quaternion kToFlight = engine::Quaternion::AngleAxis(45.0f, Vector
 const engine::Quaternion kToBody = engine::Quaternion::AngleAxis(-45.0f, Vector3::up());
 constexpr float kSmall = 0.0001f;
 
-Vector3 Mid(const rotor* a, const rotor* b) { return (a->transform()->position() + b->transform()->position()) * 0.5f; }
+Vector3 Mid(const engine::Ref<rotor>& a, const engine::Ref<rotor>& b) { return (a->transform()->position() + b->transform()->position()) * 0.5f; }
 Vector2 Flat(Vector3 v) { return {v.x, v.z}; }
 
 // Unsigned angle in degrees between two horizontal vectors; 0 when either is too short.
@@ -120,13 +119,6 @@ void Gyro::Start() {
     distanceBetweenHelixes = Vector3::Distance(Mid(helixV1, helixO1), Mid(helixV2, helixO2));
 }
 
-void Gyro::RemapRefs(engine::RefRemap& remap) {
-  remap(helixV1);
-  remap(helixV2);
-  remap(helixO1);
-  remap(helixO2);
-}
-
 void Gyro::FixedUpdate() {
   if (!(helixV1 && helixV2 && helixO1 && helixO2) || distanceBetweenHelixes <= 0) return;
   const float dt = FixedStep(*this);
@@ -158,13 +150,6 @@ void Magnetometer::Start() {
   nSpeed = noiseAdder(r);
   TakeRotors(*this);
   yaw = lastYaw = getYawINT();
-}
-
-void Magnetometer::RemapRefs(engine::RefRemap& remap) {
-  remap(helixV1);
-  remap(helixV2);
-  remap(helixO1);
-  remap(helixO2);
 }
 
 void Magnetometer::FixedUpdate() {

@@ -66,7 +66,6 @@ class Gyro : public engine::ComponentBase<Gyro> {
  public:
   void Start() override;
   void FixedUpdate() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
   float getPitch() { return nPitch.getNoise(pitch); }
   float getPitchVel() { return nPitchSpeed.getNoise(pitchVel); }
@@ -75,10 +74,10 @@ class Gyro : public engine::ComponentBase<Gyro> {
   float getRollVel() { return nRollSpeed.getNoise(rollVel); }
   float getRollAcc() { return nRollAcc.getNoise(rollAcc); }
 
-  rotor* helixV1 = nullptr;
-  rotor* helixV2 = nullptr;
-  rotor* helixO1 = nullptr;
-  rotor* helixO2 = nullptr;
+  engine::Ref<rotor> helixV1;
+  engine::Ref<rotor> helixV2;
+  engine::Ref<rotor> helixO1;
+  engine::Ref<rotor> helixO2;
   float distanceBetweenHelixes = 0;
   float pitch = 0, lastPitch = 0, pitchVel = 0, lastPitchVel = 0, pitchAcc = 0;
   float roll = 0, lastRoll = 0, rollVel = 0, lastRollVel = 0, rollAcc = 0;
@@ -92,7 +91,6 @@ class Magnetometer : public engine::ComponentBase<Magnetometer> {
 
   void Start() override;
   void FixedUpdate() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
   float getYaw() { return nYaw.getNoise(yaw); }
   float getYawVel() { return nSpeed.getNoise(yawVel); }
@@ -106,10 +104,10 @@ class Magnetometer : public engine::ComponentBase<Magnetometer> {
   // Heading from the rotor layout, in yaw units; 0 when facing the pole.
   float getYawINT() const;
 
-  rotor* helixV1 = nullptr;
-  rotor* helixV2 = nullptr;
-  rotor* helixO1 = nullptr;
-  rotor* helixO2 = nullptr;
+  engine::Ref<rotor> helixV1;
+  engine::Ref<rotor> helixV2;
+  engine::Ref<rotor> helixO1;
+  engine::Ref<rotor> helixO2;
   float yaw = 0, lastYaw = 0, yawVel = 0;
   noiseAdder nYaw, nSpeed;
 

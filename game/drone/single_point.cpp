@@ -4,7 +4,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/transform.h"
 #include "game/drone/key_state.h"
 
@@ -13,11 +12,6 @@ namespace drone {
 using engine::Vector3;
 
 void singlePoint::Start() { setReferencePoint(transform()->position()); }
-
-void singlePoint::RemapRefs(engine::RefRemap& remap) {
-  remap(viewPoint);
-  remap(home);
-}
 
 void singlePoint::Update() {
   if (!acceptCommands) return;

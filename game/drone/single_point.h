@@ -18,7 +18,6 @@ class singlePoint : public engine::ComponentBase<singlePoint, Waypoint> {
  public:
   void Start() override;
   void Update() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
   bool isCircuit() const override { return false; }
   void pointsBetween(engine::Vector3, engine::Vector3, int, std::vector<engine::Vector3>& out) override { out.clear(); }

@@ -6,7 +6,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "game/drone/polyline.h"
@@ -57,8 +56,6 @@ void WaypointCircuit::drawCircuit() {
   for (float s = 0; s < Length; s += step) line->SetPosition(k++, transform()->InverseTransformPoint(GetRoutePosition(s)));
   line->SetPosition(k, transform()->InverseTransformPoint(points[0]));  // closes back to the first marker
 }
-
-void WaypointCircuit::RemapRefs(engine::RefRemap& remap) { remap(waypointCircuitSinglePoint); }
 
 std::vector<engine::Transform*> WaypointCircuit::Waypoints() const {
   std::vector<engine::Transform*> out;

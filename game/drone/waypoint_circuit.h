@@ -30,7 +30,6 @@ class WaypointCircuit : public engine::ComponentBase<WaypointCircuit, Waypoint> 
   };
 
   void Awake() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
   bool isCircuit() const override { return true; }
   void pointsBetween(engine::Vector3 pt1, engine::Vector3 pt2, int nOfPoints,

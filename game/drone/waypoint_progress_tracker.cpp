@@ -4,7 +4,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/math/quaternion.h"
@@ -28,13 +27,6 @@ void WaypointProgressTracker::Start() {
 
 void WaypointProgressTracker::OnDestroy() {
   if (ownsTarget_ && target) gameObject()->scene()->Destroy(target.get());
-}
-
-void WaypointProgressTracker::RemapRefs(engine::RefRemap& remap) {
-  remap(waypoint);
-  remap(target);
-  controller_.reset();
-  point_.reset();
 }
 
 void WaypointProgressTracker::setWaypoint(Waypoint* w) {

@@ -27,7 +27,6 @@ class WaypointProgressTracker : public engine::ComponentBase<WaypointProgressTra
   void Start() override;
   void OnDestroy() override;
   void Update() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
   // Follows `w` from progress 0 (a circuit re-finds the progress point next frame; a single point
   // makes this drone its home).

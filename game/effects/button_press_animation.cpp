@@ -1,6 +1,5 @@
 #include "game/effects/button_press_animation.h"
 
-#include "engine/core/ref_remap.h"
 #include "engine/tween/tweens.h"
 
 namespace Tessel::UI {
@@ -35,7 +34,5 @@ void ButtonPressAnimation::Release() { TweenTo(0, 0.25f, engine::Ease::OutBounce
 void ButtonPressAnimation::OnPointerUp(engine::PointerEventData&) { Release(); }
 
 void ButtonPressAnimation::OnPointerExit(engine::PointerEventData&) { Release(); }
-
-void ButtonPressAnimation::RemapRefs(engine::RefRemap& remap) { remap(_root); }
 
 }  // namespace Tessel::UI

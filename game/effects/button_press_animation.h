@@ -31,7 +31,6 @@ class ButtonPressAnimation : public engine::ComponentBase<ButtonPressAnimation>,
   void OnPointerDown(engine::PointerEventData& e) override;
   void OnPointerUp(engine::PointerEventData& e) override;
   void OnPointerExit(engine::PointerEventData& e) override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
  private:
   // Kills the running tween and starts one to anchored height `y`.

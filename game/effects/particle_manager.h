@@ -3,7 +3,6 @@
 // hidden copies are reused, and a new copy is made only when none is free.
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 
 class ParticleManager : public engine::ComponentBase<ParticleManager> {
  public:
@@ -15,5 +14,4 @@ class ParticleManager : public engine::ComponentBase<ParticleManager> {
   void HideAll();
   void DestroyAll();
 
-  void RemapRefs(engine::RefRemap& remap) override { remap(_prefab); }
 };

@@ -66,8 +66,3 @@ void PrefabManager::DestroyAll() {
   _pooledItems.clear();
 }
 
-void PrefabManager::RemapRefs(engine::RefRemap& remap) {
-  remap(_prefab);
-  remap(_items);
-  remap(_pooledItems);
-}

@@ -5,7 +5,6 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 
 class PrefabManager : public engine::ComponentBase<PrefabManager> {
  public:
@@ -31,7 +30,6 @@ class PrefabManager : public engine::ComponentBase<PrefabManager> {
   const std::vector<engine::Ref<engine::GameObject>>& items() const { return _items; }
   size_t pooledCount() const { return _pooledItems.size(); }
 
-  void RemapRefs(engine::RefRemap& remap) override;
 
  private:
   std::vector<engine::Ref<engine::GameObject>> _items;

@@ -2,7 +2,6 @@
 // On the water's trigger volume: a splash wherever something falls into the water, once the level
 // is running.
 #include "engine/core/component.h"
-#include "engine/core/ref_remap.h"
 #include "engine/physics/collision.h"
 #include "game/effects/particle_manager.h"
 #include "game/level/i_start_level.h"
@@ -17,5 +16,4 @@ class WaterSplashEffect : public engine::ComponentBase<WaterSplashEffect>,
     if (_particle) _particle->HideAll();
   }
   void OnTriggerEnter(engine::Collider& other) override;
-  void RemapRefs(engine::RefRemap& remap) override { remap(_particle); }
 };

@@ -31,16 +31,6 @@ GameManager::GameManager(const GameManager& o)
       _levelAsset(o._levelAsset), _player(o._player), _debug(o._debug) {}
 GameManager::~GameManager() = default;
 
-void GameManager::RemapRefs(engine::RefRemap& remap) {
-  remap(_camera);
-  remap(_ui);
-  remap(_effect);
-  remap(_level);
-  remap(_levelAsset);
-  remap(_player);
-  remap(_debug);
-}
-
 void GameManager::OnDestroy() {
   if (instance_ == this) instance_ = nullptr;
 }

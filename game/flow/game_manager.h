@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "engine/core/component.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/routine.h"
 
 class Data;
@@ -67,7 +66,6 @@ class GameManager : public engine::ComponentBase<GameManager> {
   int levelsEnded() const { return levelsEnded_; }
 
   void OnDestroy() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
  private:
   void OnInterstitialBegin();

@@ -5,7 +5,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/core/ref_remap.h"
 #include "engine/physics/physics_world.h"
 #include "game/ads/ad_manager.h"
 #include "game/analytics/firebase_manager.h"
@@ -23,14 +22,6 @@ MainManager::MainManager(const MainManager& o)
     : ComponentBase(o), _game(o._game), _input(o._input), _ui(o._ui), _sound(o._sound), _ad(o._ad),
       mainCamera(o.mainCamera), inGameAds(o.inGameAds) {}
 MainManager::~MainManager() = default;
-
-void MainManager::RemapRefs(engine::RefRemap& remap) {
-  remap(_game);
-  remap(_input);
-  remap(_ui);
-  remap(_sound);
-  remap(_ad);
-}
 
 void MainManager::OnEnable() {
   // "en-US" formatting: the classic locale writes and reads numbers with a point.

@@ -44,7 +44,6 @@ class MainManager : public engine::ComponentBase<MainManager> {
   void Initialize();
   void Update() override;
   void FixedUpdate() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
   engine::Routine CoInitialize();
   engine::Routine CoStartGame();

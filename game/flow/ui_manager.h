@@ -11,5 +11,4 @@ class UiManager : public engine::ComponentBase<UiManager> {
   engine::Ref<engine::GameObject> black;
   engine::Ref<engine::GameObject> gdprRoot;
 
-  void RemapRefs(engine::RefRemap& remap) override;
 };

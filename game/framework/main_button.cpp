@@ -1,6 +1,5 @@
 #include "game/framework/main_button.h"
 
-#include "engine/core/ref_remap.h"
 #include "game/framework/manager.h"
 
 namespace Corvalen::Draftwell {
@@ -20,6 +19,5 @@ void MainButton::OnDrag(engine::PointerEventData& e) {
 void MainButton::OnEndDrag(engine::PointerEventData& e) {
   if (Manager* m = _manager.get()) m->OnMainButtonEndDrag(&e);
 }
-void MainButton::RemapRefs(engine::RefRemap& remap) { remap(_manager); }
 
 }  // namespace Corvalen::Draftwell

@@ -23,7 +23,6 @@ class MainButton final : public engine::ComponentBase<MainButton>,
   void OnBeginDrag(engine::PointerEventData& e) override;
   void OnDrag(engine::PointerEventData& e) override;
   void OnEndDrag(engine::PointerEventData& e) override;
-  void RemapRefs(engine::RefRemap& remap) override;
 };
 
 }  // namespace Corvalen::Draftwell

@@ -5,7 +5,6 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/transform.h"
 #include "engine/platform/input_state.h"
 #include "engine/tween/tweens.h"
@@ -32,12 +31,6 @@ Manager::Manager(const Manager& o)
       _levelSlideInPositon(o._levelSlideInPositon),
       _levelSlideOutPosition(o._levelSlideOutPosition),
       _levelIndex(o._levelIndex) {}
-
-void Manager::RemapRefs(engine::RefRemap& remap) {
-  remap(_levelRoot);
-  remap(_levels);
-  remap(_currentLevel);
-}
 
 void Manager::Prepare() {
   state = State::PreGame;

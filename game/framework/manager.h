@@ -69,7 +69,6 @@ class Manager : public engine::ComponentBase<Manager> {
   void JumpToLevel(int index);
 
   void Update() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
  private:
   void StopSlide();

@@ -3,15 +3,12 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
-#include "engine/core/ref_remap.h"
 #include "engine/platform/input_state.h"
 #include "engine/render/screen.h"
 #include "game/framework/manager.h"
 #include "game/framework/proto_levels.h"
 
 namespace proto {
-
-void ProtoAutoplay::RemapRefs(engine::RefRemap& remap) { remap(manager); }
 
 void ProtoAutoplay::Press() {
   auto* input = engine().Get<engine::InputState>();

@@ -21,7 +21,6 @@ class ProtoAutoplay final : public engine::ComponentBase<ProtoAutoplay> {
   int missEvery = 0;
 
   void Update() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
  private:
   void Press();

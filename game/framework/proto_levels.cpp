@@ -6,7 +6,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/math/quaternion.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
@@ -61,11 +60,6 @@ void SwingStopLevel::OnMainButtonDown(engine::PointerEventData&) {
   else Lose();
 }
 
-void SwingStopLevel::RemapRefs(engine::RefRemap& remap) {
-  remap(pivot);
-  remap(barRenderer);
-}
-
 // ---- OverlapTapLevel ----
 
 void OverlapTapLevel::Update() {
@@ -93,11 +87,6 @@ void OverlapTapLevel::OnMainButtonDown(engine::PointerEventData&) {
   if (engine::Transform* b = block.get()) engine::Tweens::PunchScale(b, {0.25f, 0.25f, 0}, 0.35f, 6);
   if (hit) Win();
   else Lose();
-}
-
-void OverlapTapLevel::RemapRefs(engine::RefRemap& remap) {
-  remap(block);
-  remap(blockRenderer);
 }
 
 // ---- TapFillLevel ----
@@ -131,11 +120,6 @@ void TapFillLevel::OnMainButtonDown(engine::PointerEventData&) {
   fill = std::min(1.0f, fill + perTap);
   Show();
   if (fill >= 1) Win();
-}
-
-void TapFillLevel::RemapRefs(engine::RefRemap& remap) {
-  remap(fillBar);
-  remap(timerBar);
 }
 
 }  // namespace proto

@@ -49,7 +49,6 @@ class SwingStopLevel final : public engine::ComponentBase<SwingStopLevel, ProtoL
   std::string_view hint() const override { return "Stop the bar in the green zone"; }
   void OnMainButtonDown(engine::PointerEventData& e) override;
   void Update() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 };
 
 class OverlapTapLevel final : public engine::ComponentBase<OverlapTapLevel, ProtoLevel> {
@@ -67,7 +66,6 @@ class OverlapTapLevel final : public engine::ComponentBase<OverlapTapLevel, Prot
   std::string_view hint() const override { return "Tap when the block fills the frame"; }
   void OnMainButtonDown(engine::PointerEventData& e) override;
   void Update() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 };
 
 class TapFillLevel final : public engine::ComponentBase<TapFillLevel, ProtoLevel> {
@@ -85,7 +83,6 @@ class TapFillLevel final : public engine::ComponentBase<TapFillLevel, ProtoLevel
   std::string_view hint() const override { return "Tap fast to fill the gauge!"; }
   void OnMainButtonDown(engine::PointerEventData& e) override;
   void Update() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
  private:
   void Show();

@@ -6,7 +6,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_world.h"
@@ -49,11 +48,6 @@ class ProtoHud final : public engine::ComponentBase<ProtoHud> {
     if (auto* t = title.get())
       t->set_text("LEVEL " + std::to_string(m->_levelIndex + 1) + " / " + std::to_string(levelCount));
     if (auto* h = hint.get()) h->set_text(level ? std::string(level->hint()) : std::string());
-  }
-  void RemapRefs(engine::RefRemap& remap) override {
-    remap(manager);
-    remap(title);
-    remap(hint);
   }
 
  private:

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/transform.h"
 #include "engine/core/waits.h"
 #include "engine/tween/tweens.h"
@@ -12,12 +11,6 @@ namespace Corvalen::Draftwell::Sample {
 
 void Manager::Awake() { Prepare(); }
 void Manager::Start() { GameStart(); }
-
-void Manager::RemapRefs(engine::RefRemap& remap) {
-  Draftwell::Manager::RemapRefs(remap);
-  remap(_completeLabel);
-  remap(_failedlabel);
-}
 
 void Manager::Prepare() {
   Draftwell::Manager::Prepare();

@@ -26,7 +26,6 @@ class Manager : public engine::ComponentBase<Sample::Manager, Draftwell::Manager
 
   void Awake() override;
   void Start() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
  private:
   engine::Routine CoShowResult(engine::Ref<engine::Transform> label, float waitSeconds);

@@ -7,7 +7,6 @@
 #include "engine/animation/animator.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/routine.h"
 #include "engine/math/vector3.h"
 #include "game/effects/particle_manager.h"
@@ -52,16 +51,6 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
   static std::string BackgroundName(const Data& data);
   // Where copy `i` of a drone-mode group stands (all at the origin outside drone mode).
   static engine::Vector3 LayoutPosition(const Data& data, int i);
-
-  void RemapRefs(engine::RefRemap& remap) override {
-    remap(root);
-    remap(bgRoot);
-    remap(_shark);
-    remap(_sharkAnimator);
-    remap(_sharkPath);
-    remap(_sharkParticle1);
-    remap(_sharkParticle2);
-  }
 
  private:
   std::unique_ptr<ManualCoroutine> _coShark;

@@ -2,7 +2,6 @@
 // Marks where a character stands in a level template.
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "game/data/gun_type.h"
 #include "game/level/level_file.h"
 
@@ -19,5 +18,4 @@ class LevelPlayer : public engine::ComponentBase<LevelPlayer> {
   void Start() override {
     if (meshRoot) meshRoot->SetActive(false);
   }
-  void RemapRefs(engine::RefRemap& remap) override { remap(meshRoot); }
 };

@@ -23,11 +23,3 @@ void LevelProgress::StartLevel(Data& data) {
   }
 }
 
-void LevelProgress::RemapRefs(engine::RefRemap& remap) {
-  remap(_root);
-  remap(_texts);
-  remap(_currents);
-  remap(_nexts);
-  remap(_completes);
-  remap(_levelText);
-}

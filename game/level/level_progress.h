@@ -4,7 +4,6 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/ui/text.h"
 
 class Data;
@@ -21,5 +20,4 @@ class LevelProgress : public engine::ComponentBase<LevelProgress> {
   void StartGame(Data& data);
   void StartLevel(Data& data);
 
-  void RemapRefs(engine::RefRemap& remap) override;
 };

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "engine/core/ref_remap.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/math/quaternion.h"
@@ -27,4 +26,3 @@ void CubeLayout::Rebuild() {
       }
 }
 
-void CubeLayout::RemapRefs(engine::RefRemap& remap) { remap(_prefab); }

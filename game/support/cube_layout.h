@@ -18,5 +18,4 @@ class CubeLayout : public engine::ComponentBase<CubeLayout> {
   void Rebuild();
 
   void Update() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 };

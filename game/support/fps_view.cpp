@@ -9,7 +9,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/scene.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -40,8 +39,6 @@ void FpsView::Step(float dt) {
 }
 
 void FpsView::Update() { Step(engine().time().unscaledDeltaTime()); }
-
-void FpsView::RemapRefs(engine::RefRemap& remap) { remap(text); }
 
 FpsView* AddFpsView(engine::Scene& scene, engine::GameObject* parent) {
   if (!parent) {

@@ -28,7 +28,6 @@ class FpsView : public engine::ComponentBase<FpsView> {
   float frameTimePowered() const { return _frameTimePowered; }
 
   void Update() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
  private:
   float _frameTime = 0;

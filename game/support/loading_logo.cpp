@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
-#include "engine/core/ref_remap.h"
 #include "engine/ui/rect_transform.h"
 
 namespace Tessel {
@@ -23,8 +22,6 @@ void LoadingLogo::Advance(float deltaTime) {
   if (engine::RectTransform* bar = gaugeTransform.get())
     bar->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, gaugeWidth_);
 }
-
-void LoadingLogo::RemapRefs(engine::RefRemap& remap) { remap(gaugeTransform); }
 
 void LoadingLogo::Update() { Advance(engine().time().deltaTime()); }
 

@@ -29,7 +29,6 @@ class LoadingLogo : public engine::ComponentBase<LoadingLogo> {
   float gaugeWidth() const { return gaugeWidth_; }
 
   void Update() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
  private:
   float gaugeWidth_ = 0;

@@ -244,12 +244,4 @@ engine::Routine Cursor::CoPlayTapEffect() {
   ring->SetActive(false);
 }
 
-void Cursor::RemapRefs(engine::RefRemap& remap) {
-  remap(_cursorGameObject);
-  remap(_centerGameObject);
-  remap(_tappedEffectGameObject);
-  remap(_cursorImage);
-  remap(_rectTransform);
-}
-
 }  // namespace Cinema

@@ -9,7 +9,6 @@
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/routine.h"
 #include "engine/render/color.h"
 #include "engine/render/sprite.h"
@@ -62,7 +61,6 @@ class Cursor : public engine::ComponentBase<Cursor> {
 
   void OnEnable() override;
   void Update() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
  private:
   void Init();

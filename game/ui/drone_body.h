@@ -5,7 +5,6 @@
 #include "engine/animation/animator.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/routine.h"
 #include "engine/math/vector3.h"
 
@@ -26,7 +25,6 @@ class DroneBody : public engine::ComponentBase<DroneBody> {
   engine::Routine CoUp();
 
   void LateUpdate() override;
-  void RemapRefs(engine::RefRemap& remap) override { remap(_animator); }
 
  private:
   bool StatePlayedThrough() const;

@@ -181,7 +181,3 @@ engine::Routine EffectManager::CoPlayReward(RewardData reward) {
   while (!*done) co_yield nullptr;
 }
 
-void EffectManager::RemapRefs(engine::RefRemap& remap) {
-  remap(_reward);
-  remap(_reward2);
-}

@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "engine/core/component.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/routine.h"
 #include "game/ui/reward_data.h"
 #include "game/ui/reward_services.h"
@@ -32,5 +31,4 @@ class EffectManager : public engine::ComponentBase<EffectManager> {
   // a reward of no type.
   engine::GameObject* BuildRewardModel(const RewardData& reward);
 
-  void RemapRefs(engine::RefRemap& remap) override;
 };

@@ -159,20 +159,3 @@ engine::Routine GameUiManager::CoPlayReward(UserData& user, RewardData reward, b
   ShowProgress(true);
 }
 
-void GameUiManager::RemapRefs(engine::RefRemap& remap) {
-  remap(_root);
-  remap(_headerRoot);
-  remap(_successRoot);
-  remap(_failedRoot);
-  remap(levelProgress);
-  remap(retryButton);
-  remap(weaponButton);
-  remap(rewardButton);
-  remap(_gunList);
-  remap(vibrationButton);
-  remap(_root2);
-  remap(_levelProgress2);
-  remap(_retryButton2);
-  remap(_vibrationButton2);
-  remap(_weaponButton2);
-}

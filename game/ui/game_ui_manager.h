@@ -7,7 +7,6 @@
 // widgets replace the regular ones in the fields, so every caller works on the slim ones.
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/routine.h"
 #include "game/input/bd_button.h"
 #include "game/ui/reward_data.h"
@@ -61,7 +60,6 @@ class GameUiManager : public engine::ComponentBase<GameUiManager> {
   int clearScreens = 0, failScreens = 0, gunLists = 0, rewardScreens = 0;
   RewardData lastReward;
 
-  void RemapRefs(engine::RefRemap& remap) override;
 
  private:
   engine::Routine CoBanner(engine::GameObject* banner, bool fromZero);

@@ -75,10 +75,3 @@ void GunList::Update() {
   if (_coroutine && !_coroutine->MoveNext()) _coroutine.reset();
 }
 
-void GunList::RemapRefs(engine::RefRemap& remap) {
-  remap(_root);
-  remap(_closeButton);
-  remap(_bg);
-  remap(_buttonPrefab);
-  remap(_buttonRoot);
-}

@@ -7,7 +7,6 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/routine.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -46,7 +45,6 @@ class GunList : public engine::ComponentBase<GunList> {
 
   // Scrolls the tiled background and advances the slide-out.
   void Update() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
  private:
   engine::Routine CoClose();

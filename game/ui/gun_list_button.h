@@ -1,7 +1,6 @@
 #pragma once
 // One button of the weapon list: a gun's icon on a plate that shows whether it is the chosen gun.
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/ui/graphic.h"
 #include "game/data/gun_type.h"
 #include "game/input/bd_button.h"
@@ -23,12 +22,6 @@ class GunListButton : public engine::ComponentBase<GunListButton, BdButton> {
     if (engine::GameObject* s = _notSelect.get()) s->SetActive(!selected);
   }
   bool selected() const { return _selected; }
-
-  void RemapRefs(engine::RefRemap& remap) override {
-    remap(_select);
-    remap(_notSelect);
-    remap(_icon);
-  }
 
  private:
   GunType _gunType = GunType::HandGun;

@@ -2,7 +2,6 @@
 // The "new weapon" badge of the reward overlay; hidden until the overlay shows it.
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 
 class NewWeapon : public engine::ComponentBase<NewWeapon> {
  public:
@@ -10,5 +9,4 @@ class NewWeapon : public engine::ComponentBase<NewWeapon> {
   void Initialize() {
     if (engine::GameObject* r = _root.get()) r->SetActive(false);
   }
-  void RemapRefs(engine::RefRemap& remap) override { remap(_root); }
 };

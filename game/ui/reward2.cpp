@@ -143,13 +143,3 @@ void Reward2::OnDisable() {
   TweenUtils::Kill(_pulse);
 }
 
-void Reward2::RemapRefs(engine::RefRemap& remap) {
-  remap(_blackImage);
-  remap(_itemBgRoot);
-  remap(_titleImage);
-  remap(_nameImage);
-  remap(_rewardButton);
-  remap(_skipButton);
-  remap(_itemRoot);
-  remap(_description);
-}

@@ -6,7 +6,6 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/routine.h"
 #include "engine/render/color.h"
 #include "engine/render/sprite_renderer.h"
@@ -47,7 +46,6 @@ class Reward2 : public engine::ComponentBase<Reward2> {
 
   void Update() override;
   void OnDisable() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
  private:
   // The window's own animation: the dimmer fades in, the reward button pops and then breathes,

@@ -21,10 +21,3 @@ void RewardLoadWatcher::SetState(bool ready) {
   if (engine::Transform* t = _loadImageTransform.get()) t->gameObject()->SetActive(!ready);
 }
 
-void RewardLoadWatcher::RemapRefs(engine::RefRemap& remap) {
-  remap(_button);
-  remap(_eventTrigger);
-  remap(_grayOutTransform);
-  remap(_loadImageTransform);
-  remap(_ottherTransform);
-}

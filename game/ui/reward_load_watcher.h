@@ -5,7 +5,6 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/tween/tween.h"
 #include "game/input/bd_button.h"
 
@@ -26,7 +25,6 @@ class RewardLoadWatcher : public engine::ComponentBase<RewardLoadWatcher> {
 
   void Start() override;
   void OnDestroy() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
  private:
   engine::Tween _spin;

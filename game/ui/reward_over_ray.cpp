@@ -222,26 +222,3 @@ engine::Routine RewardOverRay::CoSequence() {
   if (_onComplete) _onComplete();
 }
 
-void RewardOverRay::RemapRefs(engine::RefRemap& remap) {
-  remap(_window);
-  remap(_title);
-  remap(_rewardRoot);
-  remap(_openedRoot);
-  remap(_itemRoot);
-  remap(_shine1);
-  remap(_shine2);
-  remap(_flash);
-  remap(_newWeapon);
-  remap(_rewardSelect);
-  remap(_backgrounds);
-  remap(_claimButton);
-  remap(_declineButton);
-  remap(_claim);
-  remap(_decline);
-  remap(_overayCamera);
-  remap(_yellowBanner);
-  remap(_blueBanner);
-  remap(_rewardTransform);
-  remap(_shineRoot);
-  remap(_item);
-}

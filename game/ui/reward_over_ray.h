@@ -8,7 +8,6 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "engine/core/routine.h"
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
@@ -64,7 +63,6 @@ class RewardOverRay : public engine::ComponentBase<RewardOverRay> {
   void Decline();
 
   void Start() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
  private:
   void OnClickClaim();

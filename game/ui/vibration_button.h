@@ -3,7 +3,6 @@
 // vibration setting is on and `_off` while it is off.
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
-#include "engine/core/ref_remap.h"
 #include "game/input/bd_button.h"
 
 class Data;
@@ -19,11 +18,6 @@ class VibrationButton : public engine::ComponentBase<VibrationButton> {
   void Initialize(Data& data);
   // Flips the player's vibration setting, updates the icons and saves at once.
   void OnClick(Data& data);
-  void RemapRefs(engine::RefRemap& remap) override {
-    remap(_button);
-    remap(_on);
-    remap(_off);
-  }
 
  private:
   void ShowSetting(bool on);

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/core/ref_remap.h"
+#include "engine/core/fresh_on_copy.h"
+#include "engine/core/template_copy.h"
 
 using namespace engine;
 
@@ -19,10 +20,6 @@ class Probe : public ComponentBase<Probe> {
   std::string id = "p";
   Ref<GameObject> target;     // may point inside or outside a template
   Ref<Probe> sibling;
-  void RemapRefs(RefRemap& r) override {
-    r(target);
-    r(sibling);
-  }
   void Awake() override { Log("Awake"); }
   void OnEnable() override { Log("OnEnable"); }
   void Start() override { Log("Start"); }
@@ -106,6 +103,98 @@ TEST_F(ObjectModelTest, CopyPointsInternalReferencesIntoTheCopy) {
   EXPECT_FLOAT_EQ(p.x, 11);
   EXPECT_FLOAT_EQ(p.y, 2);
   EXPECT_FLOAT_EQ(p.z, 3);
+}
+
+// A component whose references were added with no other edit: every way of holding a Ref is
+// re-linked by the copy itself.
+struct Links {
+  Ref<GameObject> object;
+  Ref<Component> component;
+};
+class Wiring : public ComponentBase<Wiring> {
+ public:
+  Ref<Probe> later;                // a component copied after this one
+  Ref<Component> asBase;           // a derived component held through its base
+  std::vector<Ref<GameObject>> list;
+  Links nested;
+  Ref<GameObject> outside;
+  FreshOnCopy<Ref<GameObject>> perInstance;  // not copied at all
+};
+
+TEST_F(ObjectModelTest, EveryReferenceOfACopiedComponentIsRelinkedWithoutAList) {
+  Scene& s = engine.scene();
+  GameObject* outside = s.CreateGameObject("outside");
+  GameObject* tmpl = s.CreateGameObject("Tmpl");
+  tmpl->SetActive(false);
+  auto* w = tmpl->AddComponent<Wiring>();
+  GameObject* a = s.CreateGameObject("A", tmpl->transform());
+  GameObject* b = s.CreateGameObject("B", a->transform());
+  auto* probe = b->AddComponent<Probe>();
+  w->later = probe;
+  w->asBase = Ref<Probe>(probe);
+  w->list = {Ref<GameObject>(a), Ref<GameObject>(outside), Ref<GameObject>(b)};
+  w->nested = {b, b->transform()};
+  w->outside = outside;
+  w->perInstance.value = a;
+
+  GameObject* copy = s.Instantiate(*tmpl);
+  auto* cw = copy->GetComponent<Wiring>();
+  GameObject* ca = copy->transform()->Find("A")->gameObject();
+  GameObject* cb = copy->transform()->Find("A/B")->gameObject();
+  ASSERT_NE(cw, w);
+  EXPECT_EQ(cw->later.get(), cb->GetComponent<Probe>());
+  EXPECT_EQ(cw->asBase.get(), cb->GetComponent<Probe>());
+  EXPECT_EQ(cw->list[0].get(), ca);
+  EXPECT_EQ(cw->list[1].get(), outside);
+  EXPECT_EQ(cw->list[2].get(), cb);
+  EXPECT_EQ(cw->nested.object.get(), cb);
+  EXPECT_EQ(cw->nested.component.get(), cb->transform());
+  EXPECT_EQ(cw->outside.get(), outside);
+  EXPECT_FALSE(cw->perInstance.value);
+  // The template keeps its own links, and a copied reference dies with the copy, not the template.
+  EXPECT_EQ(w->later.get(), probe);
+  EXPECT_EQ(w->list[2].get(), b);
+  s.DestroyImmediate(copy);
+  EXPECT_EQ(w->nested.object.get(), b);
+}
+
+// A plain pointer cannot follow a copy; the copy check finds it by address.
+class PlainPointerHolder : public ComponentBase<PlainPointerHolder> {
+ public:
+  GameObject* child = nullptr;
+  Ref<GameObject> linked;
+};
+
+TEST_F(ObjectModelTest, CopyCheckFindsPlainPointersIntoTheTemplate) {
+  Scene& s = engine.scene();
+  GameObject* tmpl = s.CreateGameObject("Tmpl");
+  tmpl->SetActive(false);
+  GameObject* child = s.CreateGameObject("Child", tmpl->transform());
+  GameObject* outside = s.CreateGameObject("outside");
+  GameObject* childCopy = s.CreateGameObject("ChildCopy");
+  auto* holder = tmpl->AddComponent<PlainPointerHolder>();
+  holder->linked = child;  // re-linked, so never reported
+  struct Case {
+    GameObject* plain;
+    bool reported;
+  };
+  for (const Case& c : {Case{nullptr, false}, Case{outside, false}, Case{child, true}}) {
+    holder->child = c.plain;
+    TemplateCopy copying(*tmpl);
+    std::unique_ptr<Component> copy = holder->Clone();
+    copying.Pair(*holder, *copy);
+    copying.Pair(*child, *childCopy);
+    copying.AddCopiedComponent(*copy);
+    copying.Relink();
+    const auto found = copying.CheckPlainPointers();
+    ASSERT_EQ(found.size(), c.reported ? 1u : 0u);
+    if (c.reported) {
+      EXPECT_NE(found[0].component.find("PlainPointerHolder"), std::string::npos);
+      const auto* base = reinterpret_cast<const char*>(copy.get());
+      const auto* member = reinterpret_cast<const char*>(&static_cast<PlainPointerHolder&>(*copy).child);
+      EXPECT_EQ(found[0].offset, static_cast<std::size_t>(member - base));
+    }
+  }
 }
 
 TEST_F(ObjectModelTest, DestructionTakesEffectAtEndOfFrameAndRefsReadAbsent) {
