@@ -26,9 +26,7 @@
 GameManager* GameManager::instance_ = nullptr;
 
 GameManager::GameManager() = default;
-GameManager::GameManager(const GameManager& o)
-    : ComponentBase(o), _camera(o._camera), _ui(o._ui), _effect(o._effect), _level(o._level),
-      _levelAsset(o._levelAsset), _player(o._player), _debug(o._debug) {}
+GameManager::GameManager(const GameManager&) = default;
 GameManager::~GameManager() = default;
 
 void GameManager::OnDestroy() {
@@ -43,8 +41,8 @@ void GameManager::Initialize(Data& data, InputManager& input, Tessel::SoundManag
   _sound = &sound;
   _ad = &ad;
   _firebase = &firebase;
-  _vibration = std::make_unique<VibrationManager>(&data);
-  _review = std::make_unique<Review>(this, nullptr, nullptr);
+  _vibration.value = std::make_unique<VibrationManager>(&data);
+  _review.value = std::make_unique<Review>(this, nullptr, nullptr);
   GameManagerUtil::Initialize(data, *_camera, *_levelAsset, *_ui, *_effect, *_level, *_player, *_debug);
 }
 
@@ -83,7 +81,7 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
 
   co_yield _camera->CoStartLevel(data);
 
-  if (user.totalClearLevel == 10) co_yield _review->CoReview();
+  if (user.totalClearLevel == 10) co_yield _review.value->CoReview();
 
   if (data.game.ad.interstitial && (user.testAdDouble || !user.testLevelClearAd)) {
     data.game.process.interstitial = true;
@@ -112,7 +110,7 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
       co_yield GameManagerUtil::CoStartSkinReward(data, *_ui, *_effect, *_ad, *_firebase);
       time.set_timeScale(1);
     }
-    _player->UpdateEvent(data, *_camera, *_input, *_vibration);
+    _player->UpdateEvent(data, *_camera, *_input, *_vibration.value);
     _debug->UpdateEvent(data, *_levelAsset);
     _camera->ManualUpdate(data);
     _ui->ManualLateUpdate();
@@ -132,7 +130,7 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
     slowMotionIfFalling();
     user.ClearLevel(_levelAsset->GetMaxLevel());
     _firebase->ClearLevel(data);
-    _vibration->ClearLevel();
+    _vibration.value->ClearLevel();
     _player->ClearLevel(data);
     co_yield _ui->CoClearLevel(data);
 

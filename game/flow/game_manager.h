@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/component.h"
+#include "engine/core/fresh_on_copy.h"
 #include "engine/core/routine.h"
 
 class Data;
@@ -54,7 +55,7 @@ class GameManager : public engine::ComponentBase<GameManager> {
   Data* data() const { return _data; }
   Tessel::SoundManager* sound() const { return _sound; }
   AdManager* ad() const { return _ad; }
-  VibrationManager* vibration() const { return _vibration.get(); }
+  VibrationManager* vibration() const { return _vibration.value.get(); }
   CameraManager* camera() const { return _camera.get(); }
   GameUiManager* ui() const { return _ui.get(); }
   LevelAssetManager* levelAsset() const { return _levelAsset.get(); }
@@ -73,10 +74,10 @@ class GameManager : public engine::ComponentBase<GameManager> {
   Data* _data = nullptr;
   InputManager* _input = nullptr;
   Tessel::SoundManager* _sound = nullptr;
-  std::unique_ptr<VibrationManager> _vibration;
+  engine::FreshOnCopy<std::unique_ptr<VibrationManager>> _vibration;
   AdManager* _ad = nullptr;
   FirebaseManager* _firebase = nullptr;
-  std::unique_ptr<Review> _review;
+  engine::FreshOnCopy<std::unique_ptr<Review>> _review;
   bool gameStarted_ = false;
   int levelsEnded_ = 0;
 

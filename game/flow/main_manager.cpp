@@ -18,9 +18,7 @@
 #include "sdk/ingame_ads/in_game_ads.h"
 
 MainManager::MainManager() = default;
-MainManager::MainManager(const MainManager& o)
-    : ComponentBase(o), _game(o._game), _input(o._input), _ui(o._ui), _sound(o._sound), _ad(o._ad),
-      mainCamera(o.mainCamera), inGameAds(o.inGameAds) {}
+MainManager::MainManager(const MainManager&) = default;
 MainManager::~MainManager() = default;
 
 void MainManager::OnEnable() {
@@ -32,21 +30,21 @@ void MainManager::OnEnable() {
 
 void MainManager::Initialize() {
   // Physics never advances by itself in this engine; FixedUpdate below is the only place it moves.
-  _coroutine = std::make_unique<ManualCoroutine>(CoInitialize());
+  _coroutine.value = std::make_unique<ManualCoroutine>(CoInitialize());
 }
 
 engine::Routine MainManager::CoInitialize() {
   engine::Log::Info("[MainManager.CoInitialize]");
-  _data = std::make_unique<Data>();
-  _data->user.Save();
-  _data->process.initialize = true;
+  _data.value = std::make_unique<Data>();
+  _data.value->user.Save();
+  _data.value->process.initialize = true;
 
   _input->Initialize(mainCamera);
   _sound->Initialize();
   _ui->Initialize();
-  _ad->Initialize(*_data);
+  _ad->Initialize(*_data.value);
 
-  UserData& user = _data->user;
+  UserData& user = _data.value->user;
   if (!user.canSkipGdprCheck) {
     while (!_ad->SdkReady()) co_yield nullptr;
     switch (_ad->NeedsGdprConsent()) {
@@ -65,30 +63,30 @@ engine::Routine MainManager::CoInitialize() {
     }
   }
 
-  if (!_firebase) {
-    _firebase = std::make_unique<FirebaseManager>();
-    StartCoroutine(_firebase->CoLoad());
+  if (!_firebase.value) {
+    _firebase.value = std::make_unique<FirebaseManager>();
+    StartCoroutine(_firebase.value->CoLoad());
   }
   if (inGameAds) inGameAds->Start();
-  _game->Initialize(*_data, *_input, *_sound, *_ad, *_firebase);
+  _game->Initialize(*_data.value, *_input, *_sound, *_ad, *_firebase.value);
 
   if (_ui->black) _ui->black->SetActive(false);
-  _data->process.initialize = false;
+  _data.value->process.initialize = false;
 
   co_yield CoStartGame();
 }
 
 engine::Routine MainManager::CoStartGame() {
   engine::Log::Info("[MainManager.CoStartGame]");
-  co_yield _game->CoStartGame(*_data);
+  co_yield _game->CoStartGame(*_data.value);
 }
 
 void MainManager::Update() {
-  if (!_data || !_coroutine) {
+  if (!_data.value || !_coroutine.value) {
     // Start-up failed before the record existed; nothing can run.
     return;
   }
-  UserData& user = _data->user;
+  UserData& user = _data.value->user;
   if (!_adSdkRead && _ad->SdkReady()) {
     _adSdkRead = true;
     _ad->StartAd(false);
@@ -98,18 +96,18 @@ void MainManager::Update() {
       user.Save();
     }
   }
-  if (_data->process.initialize) {
-    _coroutine->MoveNext();
+  if (_data.value->process.initialize) {
+    _coroutine.value->MoveNext();
     return;
   }
   _input->UpdateEvent();
   user.ManualUpdate(engine().time().deltaTime());
-  _coroutine->MoveNext();
+  _coroutine.value->MoveNext();
   _input->ManualLateUpdate();
 }
 
 void MainManager::FixedUpdate() {
-  if (!_data) return;
+  if (!_data.value) return;
   if (auto* world = engine().Get<engine::PhysicsWorld>())
-    world->Simulate(engine().time().fixedDeltaTime() * _data->game.physicsTimeScale);
+    world->Simulate(engine().time().fixedDeltaTime() * _data.value->game.physicsTimeScale);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/component.h"
+#include "engine/core/fresh_on_copy.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 
@@ -48,13 +49,13 @@ class MainManager : public engine::ComponentBase<MainManager> {
   engine::Routine CoInitialize();
   engine::Routine CoStartGame();
 
-  Data* data() const { return _data.get(); }
-  FirebaseManager* firebase() const { return _firebase.get(); }
+  Data* data() const { return _data.value.get(); }
+  FirebaseManager* firebase() const { return _firebase.value.get(); }
   bool adSdkRead() const { return _adSdkRead; }
 
  private:
-  std::unique_ptr<Data> _data;
+  engine::FreshOnCopy<std::unique_ptr<Data>> _data;
   bool _adSdkRead = false;
-  std::unique_ptr<FirebaseManager> _firebase;
-  std::unique_ptr<ManualCoroutine> _coroutine;
+  engine::FreshOnCopy<std::unique_ptr<FirebaseManager>> _firebase;
+  engine::FreshOnCopy<std::unique_ptr<ManualCoroutine>> _coroutine;
 };
