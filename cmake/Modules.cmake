@@ -1,24 +1,106 @@
 # Helpers that turn folders into libraries or test executables.
 # Sources are picked up from the folders themselves, so adding a file needs no edit here.
 
-# tidefire_module(NAME DIRS dir... [DEPS ...]) : static library from the .cpp files below the DIRS.
+# Layering. Every library of ours declares what it is made of and which of our libraries it uses.
+# It compiles against an include view of its own (<build>/include-views/<target>) that holds links to
+# its own folders and to those of the libraries it uses, directly or through them, and to nothing
+# else: an include of a header that the declared dependencies do not reach fails to build.
+#
+# tidefire_module(NAME [DIRS dir...] [SOURCES file...] [EXPOSES path...] [USES target...] [DEPS ...])
+#   DIRS     folders (relative to the current source folder) whose .cpp files are built and whose
+#            headers are exposed
+#   SOURCES  further .cpp files (relative to the current source folder)
+#   EXPOSES  further headers or folders (relative to the current source folder) that users may include
+#   USES     libraries of ours whose headers are included but that are linked by the final program
+#            (the game's folders, which are linked together as one group)
+#   DEPS     libraries linked and used (ours or outside ones)
 function(tidefire_module name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;SOURCES;EXPOSES;USES;DEPS" ${ARGN})
   set(sources "")
+  set(exposed "")
   foreach(dir ${ARG_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND sources ${found})
+    list(APPEND exposed ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  endforeach()
+  foreach(file ${ARG_SOURCES})
+    list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
+  foreach(path ${ARG_EXPOSES})
+    list(APPEND exposed ${CMAKE_CURRENT_SOURCE_DIR}/${path})
   endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     tidefire_warnings(${name})
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
+  set(exposed_relative "")
+  foreach(path ${exposed})
+    cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE relative)
+    string(REGEX REPLACE "/\\.?$" "" relative "${relative}")
+    list(APPEND exposed_relative ${relative})
+  endforeach()
+  set_target_properties(${name} PROPERTIES TIDEFIRE_LAYER TRUE TIDEFIRE_EXPOSES "${exposed_relative}"
+                                           TIDEFIRE_USES "${ARG_USES};${ARG_DEPS}")
+  set_property(GLOBAL APPEND PROPERTY TIDEFIRE_LAYERED ${name})
+endfunction()
+
+# The paths exposed by `target` and by every library of ours it uses, directly or through others.
+function(tidefire_reachable_paths target out)
+  set(seen "")
+  set(queue ${target})
+  set(paths "")
+  while(queue)
+    list(POP_FRONT queue current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(layer ${current} TIDEFIRE_LAYER)
+    if(layer)
+      get_target_property(exposes ${current} TIDEFIRE_EXPOSES)
+      list(APPEND paths ${exposes})
+      get_target_property(uses ${current} TIDEFIRE_USES)
+      list(APPEND queue ${uses})
+    endif()
+  endwhile()
+  list(REMOVE_DUPLICATES paths)
+  set(${out} "${paths}" PARENT_SCOPE)
+endfunction()
+
+# Builds every layered library's include view; called once, after all libraries are defined.
+function(tidefire_include_views)
+  get_property(layered GLOBAL PROPERTY TIDEFIRE_LAYERED)
+  foreach(target ${layered})
+    tidefire_reachable_paths(${target} paths)
+    set(view ${CMAKE_BINARY_DIR}/include-views/${target})
+    file(REMOVE_RECURSE ${view})
+    foreach(path ${paths})
+      # A folder already linked covers the single headers beneath it.
+      set(covered FALSE)
+      foreach(other ${paths})
+        if(NOT other STREQUAL path AND path MATCHES "^${other}/")
+          set(covered TRUE)
+        endif()
+      endforeach()
+      if(covered)
+        continue()
+      endif()
+      cmake_path(GET path PARENT_PATH parent)
+      file(MAKE_DIRECTORY ${view}/${parent})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${path} ${view}/${path} SYMBOLIC)
+    endforeach()
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      continue()
+    endif()
+    file(MAKE_DIRECTORY ${view})
+    target_include_directories(${target} PRIVATE ${view})
+    set_target_properties(${target} PROPERTIES TIDEFIRE_VIEW ${view})
+  endforeach()
 endfunction()
 
 # tidefire_engine_module(NAME [DEPS ...]) : engine/<NAME> as tidefire_engine_<NAME>, part of tidefire_engine.
