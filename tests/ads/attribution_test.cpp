@@ -15,7 +15,10 @@ std::vector<std::string> Rows(const std::string& path, const char* sql) {
       db, sql,
       [](void* rows, int n, char** values, char**) {
         std::string line;
-        for (int i = 0; i < n; ++i) line += (i ? "|" : "") + std::string(values[i] ? values[i] : "NULL");
+        for (int i = 0; i < n; ++i) {
+          if (i) line += '|';
+          line += values[i] ? values[i] : "NULL";
+        }
         static_cast<std::vector<std::string>*>(rows)->push_back(line);
         return 0;
       },

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -58,8 +59,9 @@ TEST(WavTest, FloatFormatDecodesAndGarbageIsRejected) {
   std::vector<unsigned char> b = {'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
                                   3, 0, 1, 0, 0x40, 0x1f, 0, 0, 0, 0x7d, 0, 0, 4, 0, 32, 0, 'd', 'a', 't', 'a', 8, 0, 0, 0};
   float v[2] = {0.25f, -0.75f};
-  const auto* raw = reinterpret_cast<const unsigned char*>(v);
-  b.insert(b.end(), raw, raw + 8);
+  const size_t header = b.size();
+  b.resize(header + sizeof v);
+  std::memcpy(b.data() + header, v, sizeof v);
   AudioClip clip;
   std::string error;
   ASSERT_TRUE(engine::DecodeWav(b, clip, error)) << error;
