@@ -60,7 +60,7 @@ engine::Routine MainManager::CoInitialize() {
     while (!_ad->SdkReady()) co_yield nullptr;
     switch (_ad->NeedsGdprConsent()) {
       case GdprConsent::Needed:
-        co_yield GdprDialog::CoShow(_ui->gdprRoot.get());
+        co_yield GdprDialog::CoShow(engine().scene(), _ui->gdprRoot.get());
         user.canSkipGdprCheck = true;
         user.gdprAccepted = true;
         user.Save();
