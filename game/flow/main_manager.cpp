@@ -75,7 +75,7 @@ engine::Routine MainManager::CoInitialize() {
   }
 
   if (!_firebase) {
-    _firebase = std::make_unique<FirebaseManager>();
+    _firebase = std::make_unique<FirebaseManager>(engine());
     StartCoroutine(_firebase->CoLoad());
   }
   if (inGameAds) inGameAds->Start();
