@@ -58,14 +58,15 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The calling thread's current engine: the newest of its live Scopes (each frame runs in a Scope
-  // of its engine, and so does an engine's tear-down) and of the engines made on it and still
-  // alive. An engine leaves its thread's chain when it is destroyed, in whatever order engines go,
-  // so this never names a destroyed engine, nor one of another thread. Current() ends the process
-  // with a message when the thread has none; CurrentOrNull() returns nullptr then.
+  // The calling thread's current engine: the newest of its live Scopes and of the engines made on
+  // it and still alive. A frame, the first part of a routine a component starts and an engine's
+  // tear-down each run in a Scope of their engine. An engine leaves its thread's chain when it is
+  // destroyed, in whatever order engines go, so this never names a destroyed engine, nor one of
+  // another thread. Current() ends the process with a message when the thread has none;
+  // CurrentOrNull() returns nullptr then.
   //
-  // An engine is destroyed on the thread that made it (or after that thread has ended); it may run
-  // its frames on any one thread at a time.
+  // An engine is destroyed on the thread that made it, or after that thread has ended (elsewhere
+  // ends the process with a message); it may run its frames on any one thread at a time.
   static Engine& Current();
   static Engine* CurrentOrNull();
 
