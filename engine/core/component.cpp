@@ -21,7 +21,10 @@ void Component::set_enabled(bool on) {
     gameObject_->DisableComponent(*this);
 }
 
-void Component::StartCoroutine(Routine routine) { engine().routines().Start(*this, std::move(routine)); }
+void Component::StartCoroutine(Routine routine) {
+  Engine::Scope running(engine());  // the first part runs now, in this component's engine
+  engine().routines().Start(*this, std::move(routine));
+}
 
 void Component::StopAllCoroutines() { engine().routines().StopAll(*this); }
 

@@ -2,8 +2,10 @@
 // The platform's hub: clock, scene, routine runner, shared random generator, storage and the
 // services that other engine modules provide (physics world, renderer, audio, ...).
 //
-// One Engine is current at a time (the most recently constructed one still alive); code that has
-// no object at hand, such as a wait routine reading the frame time, reaches it through Current().
+// Code reaches the engine it runs in through what it holds: a component's engine(), a scene's
+// engine(), or an Engine& / service passed in. Only code that honestly has nothing at hand, such as
+// a wait object of a routine reading the clock, asks Current(): each thread has its own current
+// engine, so engines on different threads never see each other.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +29,20 @@ enum class FramePhase {
   Render,         // end of a frame: drawing
 };
 
+class Engine;
+
+namespace detail {
+struct EngineChain;
+// One entry of a thread's chain of current engines: one per live engine made on the thread and one
+// per live Scope, newest last.
+struct EngineLink {
+  Engine* engine = nullptr;
+  EngineChain* chain = nullptr;  // the chain it is on; nullptr once off it
+  EngineLink* older = nullptr;
+  EngineLink* newer = nullptr;
+};
+}  // namespace detail
+
 struct EngineOptions {
   std::string dataPath;         // private storage folder; empty = current folder
   std::uint32_t seed = 0;
@@ -42,8 +58,30 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
+  // The calling thread's current engine: the newest of its live Scopes and of the engines made on
+  // it and still alive. A frame, the first part of a routine a component starts and an engine's
+  // tear-down each run in a Scope of their engine. An engine leaves its thread's chain when it is
+  // destroyed, in whatever order engines go, so this never names a destroyed engine, nor one of
+  // another thread. Current() ends the process with a message when the thread has none;
+  // CurrentOrNull() returns nullptr then.
+  //
+  // An engine is destroyed on the thread that made it, or after that thread has ended (elsewhere
+  // ends the process with a message); it may run its frames on any one thread at a time.
   static Engine& Current();
   static Engine* CurrentOrNull();
+
+  // Makes `engine` the calling thread's current engine while it lives. Scopes nest; each must be
+  // destroyed on the thread that made it, before its engine.
+  class Scope {
+   public:
+    explicit Scope(Engine& engine);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    detail::EngineLink link_;
+  };
 
   Time& time() { return time_; }
   Scene& scene() { return *scene_; }
@@ -76,7 +114,7 @@ class Engine {
  private:
   void RunHooks(FramePhase phase);
 
-  Engine* previous_;
+  detail::EngineLink madeOn_;  // this engine's place in the chain of the thread that made it
   Time time_;
   Random random_;
   Storage storage_;

@@ -4,15 +4,19 @@
 
 namespace engine {
 
-WaitForSeconds::WaitForSeconds(float seconds) : until_(Engine::Current().time().timeAsDouble() + seconds) {}
+WaitForSeconds::WaitForSeconds(float seconds) : WaitForSeconds(Engine::Current().time(), seconds) {}
 
-bool WaitForSeconds::KeepWaiting() const { return Engine::Current().time().timeAsDouble() < until_; }
+WaitForSeconds::WaitForSeconds(const Time& clock, float seconds)
+    : clock_(&clock), until_(clock.timeAsDouble() + seconds) {}
+
+bool WaitForSeconds::KeepWaiting() const { return clock_->timeAsDouble() < until_; }
 
 WaitForSecondsRealtime::WaitForSecondsRealtime(float seconds)
-    : until_(Engine::Current().time().realtimeSinceStartupAsDouble() + seconds) {}
+    : WaitForSecondsRealtime(Engine::Current().time(), seconds) {}
 
-bool WaitForSecondsRealtime::KeepWaiting() const {
-  return Engine::Current().time().realtimeSinceStartupAsDouble() < until_;
-}
+WaitForSecondsRealtime::WaitForSecondsRealtime(const Time& clock, float seconds)
+    : clock_(&clock), until_(clock.realtimeSinceStartupAsDouble() + seconds) {}
+
+bool WaitForSecondsRealtime::KeepWaiting() const { return clock_->realtimeSinceStartupAsDouble() < until_; }
 
 }  // namespace engine

@@ -4,6 +4,9 @@
 //  - WaitForSecondsRealtime, WaitUntil, WaitWhile: keep-waiting routines (advance returns the
 //    keep-waiting test, the current value is always nothing), so any scheduler that stacks child
 //    routines holds the chain while they wait.
+// The timed waits read the clock they are given, or else the clock of the engine current when they
+// are made (the one whose frame or set-up is running); either way a wait must not outlive that
+// engine, which the engine's routine runner, holding them, makes sure of.
 #include <functional>
 #include <memory>
 
@@ -11,12 +14,16 @@
 
 namespace engine {
 
+class Time;
+
 class WaitForSeconds final : public YieldInstruction {
  public:
   explicit WaitForSeconds(float seconds);
+  WaitForSeconds(const Time& clock, float seconds);
   bool KeepWaiting() const override;
 
  private:
+  const Time* clock_;
   double until_;
 };
 
@@ -33,10 +40,12 @@ class KeepWaitingRoutine : public IRoutine {
 class WaitForSecondsRealtime final : public KeepWaitingRoutine {
  public:
   explicit WaitForSecondsRealtime(float seconds);
+  WaitForSecondsRealtime(const Time& clock, float seconds);
   bool KeepWaiting() const override;
   std::string_view TypeName() const override { return "WaitForSecondsRealtime"; }
 
  private:
+  const Time* clock_;
   double until_;
 };
 

@@ -31,13 +31,8 @@ Camera::Camera(const Camera& o)
       target_(o.target_) {}
 
 Camera::~Camera() {
-  if (Engine* e = Engine::CurrentOrNull())
-    if (RenderWorld* w = RenderWorld::Find(*e)) w->Unregister(this);
-}
-
-Camera* Camera::main() {
-  Engine* e = Engine::CurrentOrNull();
-  return e ? main(*e) : nullptr;
+  if (gameObject())
+    if (RenderWorld* w = RenderWorld::Find(engine())) w->Unregister(this);
 }
 
 Camera* Camera::main(Engine& engine) {

@@ -33,8 +33,7 @@ class Camera final : public ComponentBase<Camera> {
   Camera(const Camera& o);
   ~Camera() override;
 
-  // The first enabled camera tagged "MainCamera" in the current engine, or nullptr.
-  static Camera* main();
+  // The first enabled camera tagged "MainCamera" in `engine`, or nullptr.
   static Camera* main(Engine& engine);
 
   float fieldOfView() const { return fieldOfView_; }  // vertical, degrees

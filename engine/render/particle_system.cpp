@@ -65,8 +65,9 @@ void ParticleSystem::Stop(bool clear) {
 }
 
 void ParticleSystem::EmitOne() {
-  if (count_ >= maxParticles_ || pool_.empty()) return;
-  Random& rnd = gameObject() ? engine().random() : Engine::Current().random();
+  // A system that belongs to no object has no engine, so no generator to draw from.
+  if (count_ >= maxParticles_ || pool_.empty() || !gameObject()) return;
+  Random& rnd = engine().random();
   Vector3 dir;
   switch (shape) {
     case ParticleShape::Sphere:

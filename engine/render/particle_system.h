@@ -70,7 +70,7 @@ class ParticleSystem final : public ComponentBase<ParticleSystem, Renderer> {
   void Play();
   void Stop(bool clear = false);
   void Clear() { count_ = 0; }
-  // Emits `n` particles now (as many as there is room for).
+  // Emits `n` particles now (as many as there is room for; none while it belongs to no object).
   void Emit(int n);
   bool isPlaying() const { return playing_; }
   // Playing, or particles still alive.

@@ -17,8 +17,8 @@ Renderer::Renderer(const Renderer& o)
       sortingOrder_(o.sortingOrder_) {}
 
 Renderer::~Renderer() {
-  if (Engine* e = Engine::CurrentOrNull())
-    if (RenderWorld* w = RenderWorld::Find(*e)) w->Unregister(this);
+  if (gameObject())
+    if (RenderWorld* w = RenderWorld::Find(engine())) w->Unregister(this);
 }
 
 void Renderer::OnEnable() { RenderWorld::Of(engine()).Register(this); }
@@ -91,8 +91,8 @@ Bounds MeshRenderer::bounds() const {
 }
 
 Light::~Light() {
-  if (Engine* e = Engine::CurrentOrNull())
-    if (RenderWorld* w = RenderWorld::Find(*e)) w->Unregister(this);
+  if (gameObject())
+    if (RenderWorld* w = RenderWorld::Find(engine())) w->Unregister(this);
 }
 
 void Light::OnEnable() { RenderWorld::Of(engine()).Register(this); }

@@ -7,18 +7,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/engine.h"
+#include "engine/core/storage.h"
 #include "game/ads/ads_util.h"
 
 namespace Tessel {
 
-std::unique_ptr<AdKeysBase> AdKeysBase::Instantiate() { return InstantiateFrom<HcAd::AdKey>(); }
+std::unique_ptr<AdKeysBase> AdKeysBase::Instantiate(const engine::Storage& storage) {
+  return InstantiateFrom<HcAd::AdKey>(storage);
+}
 
 namespace HcAd {
 
-AdKey::AdKey() {
-  std::optional<std::string> text;
-  if (engine::Engine* e = engine::Engine::CurrentOrNull()) text = e->storage().ReadText(kSettingsFile);
+AdKey::AdKey(const engine::Storage& storage) {
+  const std::optional<std::string> text = storage.ReadText(kSettingsFile);
   if (text)
     Read(std::string_view(*text));
   else

@@ -15,6 +15,10 @@
 
 #include "engine/core/log.h"
 
+namespace engine {
+class Storage;
+}
+
 namespace Tessel {
 
 class AdKeysBase {
@@ -29,13 +33,14 @@ class AdKeysBase {
   // unless the settings file asks for the consent dialog to be exercised).
   virtual bool DummyNeedsGdprConsent() const { return false; }
 
-  // The build's key provider: the first provider of this build's list (one per build), or the
-  // empty base when the list has none.
-  static std::unique_ptr<AdKeysBase> Instantiate();
+  // The build's key provider, reading its settings from `storage`: the first provider of this
+  // build's list (one per build), or the empty base when the list has none.
+  static std::unique_ptr<AdKeysBase> Instantiate(const engine::Storage& storage);
 
-  // The choice rule over an explicit list of providers, in declaration order.
+  // The choice rule over an explicit list of providers, in declaration order; the chosen one is
+  // made from `storage`.
   template <class... Providers>
-  static std::unique_ptr<AdKeysBase> InstantiateFrom();
+  static std::unique_ptr<AdKeysBase> InstantiateFrom(const engine::Storage& storage);
 };
 
 namespace HcAd {
@@ -43,8 +48,8 @@ namespace HcAd {
 // The build's key provider.
 class AdKey final : public AdKeysBase {
  public:
-  // Reads "ad_keys.json" from the current engine's data folder.
-  AdKey();
+  // Reads "ad_keys.json" from the data folder of `storage`.
+  explicit AdKey(const engine::Storage& storage);
   // Reads the given settings text (JSON); missing or malformed members read as empty.
   explicit AdKey(std::optional<std::string_view> settingsJson);
 
@@ -99,7 +104,7 @@ class SecretConfig {
 }  // namespace HcAd::Secret
 
 template <class... Providers>
-std::unique_ptr<AdKeysBase> AdKeysBase::InstantiateFrom() {
+std::unique_ptr<AdKeysBase> AdKeysBase::InstantiateFrom([[maybe_unused]] const engine::Storage& storage) {
   const auto started = std::chrono::steady_clock::now();
   std::unique_ptr<AdKeysBase> keys;
   if constexpr (sizeof...(Providers) == 0) {
@@ -108,7 +113,7 @@ std::unique_ptr<AdKeysBase> AdKeysBase::InstantiateFrom() {
   } else {
     using First = std::tuple_element_t<0, std::tuple<Providers...>>;
     static_assert(std::is_base_of_v<AdKeysBase, First> && !std::is_same_v<AdKeysBase, First>);
-    keys = std::make_unique<First>();
+    keys = std::make_unique<First>(storage);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   engine::Log::Info("AdKeysBase.Instantiate() : {:.6f}", seconds);

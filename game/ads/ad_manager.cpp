@@ -149,7 +149,7 @@ sdk::AdMediation& AdManager::Mediation() {
 sdk::AttributionService* AdManager::Attribution() {
   if (auto* service = engine().Get<sdk::AttributionService>()) return service;
   if (!_ownAttribution)
-    _ownAttribution = std::make_unique<sdk::DesktopAttribution>(Tessel::SaveDataPathUtil::MakeFullPath("attribution.sqlite"));
+    _ownAttribution = std::make_unique<sdk::DesktopAttribution>(Tessel::SaveDataPathUtil::MakeFullPath(engine().storage(), "attribution.sqlite"));
   return _ownAttribution.get();
 }
 
@@ -182,14 +182,14 @@ void AdManager::Initialize(Data& data) {
     engine::Log::Info("OnMatch");
     _hiddenCommand->set_onMatch([this] { ShowMediationDebugger(); });
   }
-  fileWriter->LoadBinaryAsync(Tessel::SaveDataPathUtil::MakeFullPath(SaveFileName),
+  fileWriter->LoadBinaryAsync(Tessel::SaveDataPathUtil::MakeFullPath(engine().storage(), SaveFileName),
                               [this](std::optional<std::vector<std::uint8_t>> bytes, std::exception_ptr error) {
                                 OnLoadSaveFile(std::move(bytes), error);
                               });
   if (!_reportReadyOnInitialize) {
     Initialize(kScriptedSdkKey, "scripted-interstitial", "scripted-rewarded", "scripted-banner", "");
   } else {
-    std::unique_ptr<Tessel::AdKeysBase> keys = Tessel::AdKeysBase::Instantiate();
+    std::unique_ptr<Tessel::AdKeysBase> keys = Tessel::AdKeysBase::Instantiate(engine().storage());
     const std::string sdkKey = keys->MaxSdkKey();
     if (sdkKey.empty()) {
       InitializeDummy(nullptr, keys->DummyNeedsGdprConsent());
@@ -216,7 +216,7 @@ void AdManager::Initialize(const std::string& maxSdkKey, const std::string& maxI
 void AdManager::InitializeDummy(engine::Transform* parentTransform, bool needsGdprConsent) {
   if (!callbacks.OnBannerLoaded) FillCallbacks();
   maxSdkWrapper.reset();
-  maxSdkWrapper = std::make_unique<Tessel::MaxSdkWrapperDummy>(callbacks, parentTransform, needsGdprConsent);
+  maxSdkWrapper = std::make_unique<Tessel::MaxSdkWrapperDummy>(engine(), callbacks, parentTransform, needsGdprConsent);
   _state = StateType::Initializing;
 }
 
@@ -429,7 +429,7 @@ GdprConsent AdManager::NeedsGdprConsent() const {
   return *answer ? GdprConsent::Needed : GdprConsent::NotNeeded;
 }
 
-bool AdManager::IsDisconnected() const { return !Tessel::NetworkReachable(); }
+bool AdManager::IsDisconnected() const { return !Tessel::NetworkReachable(engine()); }
 
 // ---------------------------------------------------------------------------------------------
 // Banner and tools
@@ -613,7 +613,7 @@ void AdManager::OnAdComplete(bool isInterstitial) {
   try {
     Tessel::WeakEncrypter::Bytes bytes = Tessel::WeakEncrypter::Encrypt(_saveData->ToJson(), SaveFileEncryptionKey);
     if (!fileWriter) fileWriter = std::make_unique<Tessel::FileWriter>();
-    fileWriter->SaveAsync(Tessel::SaveDataPathUtil::MakeFullPath(SaveFileName), std::move(bytes),
+    fileWriter->SaveAsync(Tessel::SaveDataPathUtil::MakeFullPath(engine().storage(), SaveFileName), std::move(bytes),
                           [](std::exception_ptr e) {
                             if (e) engine::Log::Error("AdManager: {}", Tessel::DescribeException(e));
                           });
@@ -658,9 +658,9 @@ bool AdManager::SendTenjinCustomEvent(const std::string& name) {
   return true;
 }
 
-void AdManager::DeleteSaveData() {
+void AdManager::DeleteSaveData(const engine::Storage& storage) {
   try {
-    std::filesystem::remove(Tessel::SaveDataPathUtil::MakeFullPath(SaveFileName));
+    std::filesystem::remove(Tessel::SaveDataPathUtil::MakeFullPath(storage, SaveFileName));
   } catch (const std::exception& e) {
     engine::Log::Exception(e);
   }

@@ -30,6 +30,9 @@
 #include "game/ads/weak_encrypter.h"
 
 class Data;
+namespace engine {
+class Storage;
+}
 namespace sdk {
 class AdMediation;
 class ScriptedAdMediation;
@@ -143,7 +146,7 @@ class AdManager : public engine::ComponentBase<AdManager> {
   void OnAdComplete(bool isInterstitial);
   void ConnectTenjin();
   bool SendTenjinCustomEvent(const std::string& name);
-  static void DeleteSaveData();
+  static void DeleteSaveData(const engine::Storage& storage);
   const SaveData* saveData() const { return _saveData ? &*_saveData : nullptr; }
 
   // ---- wrapper callbacks ----

@@ -29,9 +29,8 @@ std::string DescribeException(const std::exception_ptr& e) {
   }
 }
 
-bool NetworkReachable() {
-  engine::Engine* e = engine::Engine::CurrentOrNull();
-  engine::Device* device = e ? e->Get<engine::Device>() : nullptr;
+bool NetworkReachable(engine::Engine& engine) {
+  engine::Device* device = engine.Get<engine::Device>();
   return !device || device->internetReachability() != engine::NetworkReachability::NotReachable;
 }
 

@@ -20,23 +20,23 @@ void MaxSdkWrapperDummyClickHandler::OnPointerClick(engine::PointerEventData&) {
   parent_->OnClick(id_);
 }
 
-MaxSdkWrapperDummy::MaxSdkWrapperDummy(Callbacks c, engine::Transform* parent, bool consent, RandomSource random)
-    : MaxSdkWrapperBase(std::move(c)), parentTransform(parent), random_(std::move(random)) {
-  if (NetworkReachable()) needsGdprConsent = consent;
+MaxSdkWrapperDummy::MaxSdkWrapperDummy(engine::Engine& engine, Callbacks c, engine::Transform* parent, bool consent,
+                                       RandomSource random)
+    : MaxSdkWrapperBase(std::move(c)), engine_(engine), parentTransform(parent), random_(std::move(random)) {
+  if (NetworkReachable(engine_)) needsGdprConsent = consent;
 }
 
 MaxSdkWrapperDummy::~MaxSdkWrapperDummy() {
-  engine::Engine* e = engine::Engine::CurrentOrNull();
-  if (e && canvas) {
+  if (canvas) {
     // The click handlers must not reach this wrapper any more.
     for (auto* h : canvas->GetComponentsInChildren<MaxSdkWrapperDummyClickHandler>(true)) h->Init(nullptr, h->id());
-    e->scene().Destroy(canvas.get());
+    canvas->scene()->Destroy(canvas.get());
   }
 }
 
 float MaxSdkWrapperDummy::Random01() {
   if (random_) return random_();
-  return engine::Engine::Current().random().value();
+  return engine_.random().value();
 }
 
 const char* MaxSdkWrapperDummy::Name(LoadState s) {
@@ -54,9 +54,8 @@ bool MaxSdkWrapperDummy::SdkReady() {
 }
 
 void MaxSdkWrapperDummy::Start() {
-  engine::Engine* e = engine::Engine::CurrentOrNull();
-  if (!e || canvas) return;
-  engine::Scene& scene = e->scene();
+  if (canvas) return;
+  engine::Scene& scene = engine_.scene();
   engine::GameObject* canvasObject = scene.CreateGameObject("dummyAdCanvas", parentTransform.get());
   auto* c = canvasObject->AddComponent<engine::Canvas>();
   c->set_renderMode(engine::CanvasRenderMode::ScreenSpaceOverlay);
@@ -134,7 +133,7 @@ void MaxSdkWrapperDummy::StepLoad(LoadState& state, float& timer, const Action& 
 
 void MaxSdkWrapperDummy::Update() {
   if (!sdkReady) return;
-  const float dt = engine::Engine::Current().time().unscaledDeltaTime();
+  const float dt = engine_.time().unscaledDeltaTime();
   StepLoad(interstitialLoadState, interstitialLoadTimer, callbacks.OnInterstitialLoadFailed, "Dummy Interstitial Loaded.", dt);
   StepLoad(rewardedLoadState, rewardedLoadTimer, callbacks.OnRewardedLoadFailed, "Dummy Rewarded Loaded.", dt);
 

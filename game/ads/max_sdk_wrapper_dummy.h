@@ -47,8 +47,9 @@ class MaxSdkWrapperDummy final : public MaxSdkWrapperBase {
   // Uniform numbers in [0, 1]; by default the engine's shared generator.
   using RandomSource = std::function<float()>;
 
-  MaxSdkWrapperDummy(Callbacks callbacks, engine::Transform* parentTransform, bool needsGdprConsent,
-                     RandomSource random = {});
+  // Runs in `engine`: its overlay goes in that engine's scene, its timers follow that engine's clock.
+  MaxSdkWrapperDummy(engine::Engine& engine, Callbacks callbacks, engine::Transform* parentTransform,
+                     bool needsGdprConsent, RandomSource random = {});
   ~MaxSdkWrapperDummy() override;
 
   void Start() override;
@@ -79,6 +80,7 @@ class MaxSdkWrapperDummy final : public MaxSdkWrapperBase {
   static const char* Name(LoadState s);
   void StepLoad(LoadState& state, float& timer, const Action& failed, const char* loadedLine, float dt);
 
+  engine::Engine& engine_;
   engine::Ref<engine::GameObject> canvas;
   engine::Ref<engine::Image> image;
   engine::Ref<engine::Image> bannerImage;

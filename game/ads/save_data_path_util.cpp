@@ -2,17 +2,14 @@
 
 #include <filesystem>
 
-#include "engine/core/engine.h"
+#include "engine/core/storage.h"
 
 namespace Tessel {
 
-std::string SaveDataPathUtil::GetFolderPath() {
-  engine::Engine* e = engine::Engine::CurrentOrNull();
-  return e ? e->storage().dataPath().string() : std::string(".");
-}
+std::string SaveDataPathUtil::GetFolderPath(const engine::Storage& storage) { return storage.dataPath().string(); }
 
-std::string SaveDataPathUtil::MakeFullPath(std::string_view relativePath) {
-  return (std::filesystem::path(GetFolderPath()) / std::filesystem::path(relativePath)).string();
+std::string SaveDataPathUtil::MakeFullPath(const engine::Storage& storage, std::string_view relativePath) {
+  return (std::filesystem::path(GetFolderPath(storage)) / std::filesystem::path(relativePath)).string();
 }
 
 }  // namespace Tessel

@@ -4,13 +4,17 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+class Storage;
+}
+
 namespace Tessel {
 
 class SaveDataPathUtil {
  public:
-  // The data folder joined with `relativePath`.
-  static std::string MakeFullPath(std::string_view relativePath);
-  static std::string GetFolderPath();
+  // The data folder of `storage` joined with `relativePath`.
+  static std::string MakeFullPath(const engine::Storage& storage, std::string_view relativePath);
+  static std::string GetFolderPath(const engine::Storage& storage);
 };
 
 }  // namespace Tessel

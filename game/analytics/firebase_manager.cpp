@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/ads/file_writer.h"
 #include "game/data/data.h"
@@ -21,10 +22,10 @@ std::int32_t TruncateToInt(double value) {
 
 }  // namespace
 
-FirebaseManager::FirebaseManager()
+FirebaseManager::FirebaseManager(engine::Engine& engine)
     : _fileWriter(std::make_shared<Tessel::FileWriter>()),
-      _firebaseWrapper(
-          std::make_unique<Tessel::FirebaseWrapper>(_fileWriter, Tessel::FirebaseWrapper::MakeDefaultCachePath())) {
+      _firebaseWrapper(std::make_unique<Tessel::FirebaseWrapper>(
+          engine, _fileWriter, Tessel::FirebaseWrapper::MakeDefaultCachePath(engine.storage()))) {
   _firebaseWrapper->Initialize(true);
 }
 

@@ -23,8 +23,8 @@ class FirebaseManager {
  public:
   using Param = Tessel::FirebaseWrapper::Param;
 
-  // Creates the file writer and the wrapper (default cache path) and starts the wrapper.
-  FirebaseManager();
+  // Creates the file writer and the wrapper (default cache path, in `engine`) and starts the wrapper.
+  explicit FirebaseManager(engine::Engine& engine);
   ~FirebaseManager();
   FirebaseManager(const FirebaseManager&) = delete;
   FirebaseManager& operator=(const FirebaseManager&) = delete;

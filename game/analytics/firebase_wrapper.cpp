@@ -19,15 +19,9 @@ namespace Tessel {
 namespace {
 
 // Seconds since the application started (the engine's real-time clock).
-float SecondsSinceStart() {
-  engine::Engine* e = engine::Engine::CurrentOrNull();
-  return e ? e->time().realtimeSinceStartup() : 0.0f;
-}
+float SecondsSinceStart(engine::Engine& engine) { return engine.time().realtimeSinceStartup(); }
 
-sdk::Analytics* Service() {
-  engine::Engine* e = engine::Engine::CurrentOrNull();
-  return e ? e->Get<sdk::Analytics>() : nullptr;
-}
+sdk::Analytics* Service(engine::Engine& engine) { return engine.Get<sdk::Analytics>(); }
 
 // Length in bytes and UTF-16 units of the UTF-8 sequence starting at text[i].
 void NextCharacter(std::string_view text, size_t i, size_t& bytes, int& units) {
@@ -223,25 +217,25 @@ auto FirebaseWrapper::Guard(F f) {
   };
 }
 
-FirebaseWrapper::FirebaseWrapper(std::shared_ptr<FileWriter> fileWriter, std::string remoteConfigCachePath, Form form)
-    : _form(form), _fileWriter(std::move(fileWriter)) {
-  _remoteConfigCachePath = remoteConfigCachePath.empty() ? MakeDefaultCachePath() : std::move(remoteConfigCachePath);
+FirebaseWrapper::FirebaseWrapper(engine::Engine& engine, std::shared_ptr<FileWriter> fileWriter,
+                                 std::string remoteConfigCachePath, Form form)
+    : _engine(engine), _form(form), _fileWriter(std::move(fileWriter)) {
+  _remoteConfigCachePath =
+      remoteConfigCachePath.empty() ? MakeDefaultCachePath(_engine.storage()) : std::move(remoteConfigCachePath);
   _analyticsInitializing = true;
   if (_form == Form::AnalyticsAndRemoteConfig) _remoteConfigInitializing = true;
-  engine::Log::Info("FirebaseManager() time={}", SecondsSinceStart());
+  engine::Log::Info("FirebaseManager() time={}", SecondsSinceStart(_engine));
   if (_form == Form::AnalyticsAndRemoteConfig) LoadCache();
 }
 
 FirebaseWrapper::~FirebaseWrapper() = default;
 
-std::string FirebaseWrapper::MakeDefaultCachePath() {
-  engine::Engine* e = engine::Engine::CurrentOrNull();
-  return e ? e->storage().FullPath(kCacheFileName).string() : std::string(kCacheFileName);
+std::string FirebaseWrapper::MakeDefaultCachePath(const engine::Storage& storage) {
+  return storage.FullPath(kCacheFileName).string();
 }
 
-bool FirebaseWrapper::IsInChina() {
-  engine::Engine* e = engine::Engine::CurrentOrNull();
-  const engine::Device* device = e ? e->Get<engine::Device>() : nullptr;
+bool FirebaseWrapper::IsInChina(engine::Engine& engine) {
+  const engine::Device* device = engine.Get<engine::Device>();
   if (!device) return false;
   const engine::SystemLanguage language = device->systemLanguage();
   return language == engine::SystemLanguage::Chinese || language == engine::SystemLanguage::ChineseSimplified;
@@ -249,13 +243,13 @@ bool FirebaseWrapper::IsInChina() {
 
 void FirebaseWrapper::Initialize(bool fetchForced) {
   _fetchForced = fetchForced;
-  if (IsInChina()) {
+  if (IsInChina(_engine)) {
     engine::Log::Info("FirebaseManager() IsInChina() == true. skip all.");
     _analyticsInitializing = false;
     EndStartWithoutService();
   } else {
     try {
-      _sdk = Service();
+      _sdk = Service(_engine);
       if (!_sdk) throw std::runtime_error("no analytics service");
       _sdk->CheckDependencies(Guard([this](sdk::AnalyticsStatus status) { OnDependencies(status); }));
     } catch (...) {
@@ -264,7 +258,7 @@ void FirebaseWrapper::Initialize(bool fetchForced) {
       EndStartWithoutService();
     }
   }
-  const double ms = std::round(static_cast<double>(SecondsSinceStart()) * 1000.0);
+  const double ms = std::round(static_cast<double>(SecondsSinceStart(_engine)) * 1000.0);
   AddEvent(EventType::AppOpen, {Param("arg", static_cast<std::int32_t>(ms))});
 }
 
@@ -278,7 +272,7 @@ void FirebaseWrapper::EndStartWithoutService() {
 
 void FirebaseWrapper::OnDependencies(sdk::AnalyticsStatus status) {
   try {
-    engine::Log::Info("FirebaseApp.CheckAndFixDependenciesAsync End: time={} Status={}", SecondsSinceStart(),
+    engine::Log::Info("FirebaseApp.CheckAndFixDependenciesAsync End: time={} Status={}", SecondsSinceStart(_engine),
                       sdk::AnalyticsStatusName(status));
     if (status != sdk::AnalyticsStatus::Available) {
       _analyticsInitializing = false;
@@ -336,7 +330,7 @@ void FirebaseWrapper::TrySendFirebase() {
     engine::Log::Info("userProperty");
     return;
   }
-  if (!_sdk) _sdk = Service();
+  if (!_sdk) _sdk = Service(_engine);
   if (!_sdk) {
     engine::Log::Warning("[FirebaseWrapper.TrySendFirebase] no analytics service; events stay queued");
     return;
@@ -352,7 +346,7 @@ void FirebaseWrapper::TrySendFirebase() {
 // --- Remote configuration -----------------------------------------------------------------------
 
 void FirebaseWrapper::Fetch() {
-  engine::Log::Info("FirebaseRemoteConfig Fetch Start: time={}", SecondsSinceStart());
+  engine::Log::Info("FirebaseRemoteConfig Fetch Start: time={}", SecondsSinceStart(_engine));
   _remoteConfigInstance = &_sdk->remoteConfig();
   if (_fetchForced)
     _remoteConfigInstance->Fetch(0.0, Guard([this] { OnRemoteConfigFetchComplete(false); }));
@@ -365,7 +359,7 @@ void FirebaseWrapper::OnRemoteConfigFetchComplete(bool activated) {
   _analyticsReady = true;
   TrySendFirebase();
   const sdk::FetchStatus status = _remoteConfigInstance->lastFetchStatus();
-  engine::Log::Info("FirebaseRemoteConfig Fetched: time={} status={}", SecondsSinceStart(),
+  engine::Log::Info("FirebaseRemoteConfig Fetched: time={} status={}", SecondsSinceStart(_engine),
                     sdk::FetchStatusName(status));
   if (status != sdk::FetchStatus::Success) {
     EndRemoteConfigStart();  // the map keeps the cached values
@@ -378,7 +372,7 @@ void FirebaseWrapper::OnRemoteConfigFetchComplete(bool activated) {
 }
 
 void FirebaseWrapper::OnActivated() {
-  engine::Log::Info("FirebaseRemoteConfig Activated: time={}", SecondsSinceStart());
+  engine::Log::Info("FirebaseRemoteConfig Activated: time={}", SecondsSinceStart(_engine));
   ConfigData data;
   try {
     for (auto& [key, value] : _remoteConfigInstance->AllValues()) data.items.push_back({key, value});
@@ -556,7 +550,9 @@ std::string FirebaseWrapper::GetConfigString(std::string_view key, std::string d
   return GetConfig(key, value) ? value : defaultValue;
 }
 
-void FirebaseWrapper::DeleteCacheDefaultPath() { DeleteCache(MakeDefaultCachePath()); }
+void FirebaseWrapper::DeleteCacheDefaultPath(const engine::Storage& storage) {
+  DeleteCache(MakeDefaultCachePath(storage));
+}
 
 void FirebaseWrapper::DeleteCache() const { DeleteCache(_remoteConfigCachePath); }
 

@@ -27,6 +27,11 @@
 
 #include "sdk/analytics/analytics.h"
 
+namespace engine {
+class Engine;
+class Storage;
+}  // namespace engine
+
 namespace Tessel {
 
 class FileWriter;
@@ -110,8 +115,8 @@ class FirebaseWrapper {
   // cache path (the default one when empty) and logs the construction time. The library form also
   // loads the cache: a missing file is a warning, an unreadable one an error, and a cache whose
   // items repeat a key is applied with the last value winning and a warning. The service is not
-  // touched.
-  FirebaseWrapper(std::shared_ptr<FileWriter> fileWriter, std::string remoteConfigCachePath,
+  // touched. The service, the device and the clock are those of `engine`, which outlives the wrapper.
+  FirebaseWrapper(engine::Engine& engine, std::shared_ptr<FileWriter> fileWriter, std::string remoteConfigCachePath,
                   Form form = Form::Analytics);
   ~FirebaseWrapper();
   FirebaseWrapper(const FirebaseWrapper&) = delete;
@@ -128,9 +133,9 @@ class FirebaseWrapper {
   void StartAnalytics();
   void TrySendFirebase();
 
-  static std::string MakeDefaultCachePath();
-  // The device's system language is Chinese or Chinese (Simplified).
-  static bool IsInChina();
+  static std::string MakeDefaultCachePath(const engine::Storage& storage);
+  // The system language of the engine's device is Chinese or Chinese (Simplified).
+  static bool IsInChina(engine::Engine& engine);
 
   bool AnalyticsInitializing() const { return _analyticsInitializing; }
   bool RemoteConfigInitializing() const { return _remoteConfigInitializing; }
@@ -153,7 +158,7 @@ class FirebaseWrapper {
   bool GetConfig(std::string_view key, float& value) const;
   bool GetConfig(std::string_view key, std::string& value) const;
 
-  static void DeleteCacheDefaultPath();
+  static void DeleteCacheDefaultPath(const engine::Storage& storage);
   void DeleteCache() const;
   static void DeleteCache(const std::string& path);
 
@@ -199,6 +204,7 @@ class FirebaseWrapper {
   template <class F>
   auto Guard(F f);
 
+  engine::Engine& _engine;
   Form _form;
   sdk::Analytics* _sdk = nullptr;
   bool _analyticsInitializing = true;

@@ -117,7 +117,7 @@ void MeshBreaker::CutOnce(engine::Transform& root, engine::Renderer& target,
   if (generation >= maxGeneration) return;
   auto* renderer = dynamic_cast<engine::MeshRenderer*>(&target);
   if (!renderer) return;
-  engine::Random& random = engine::Engine::Current().random();
+  engine::Random& random = target.engine().random();
   engine::Vector3 direction;
   direction.x = random.Range(-1.0f, 1.0f);
   direction.y = random.Range(-1.0f, 1.0f);

@@ -9,6 +9,10 @@
 class Level;
 class Player;
 
+namespace engine {
+class Random;
+}
+
 // True while start-up runs.
 class ProcessData {
  public:
@@ -23,8 +27,9 @@ class AdData {
   bool debugHideInterstitial = false;
   bool debugHideBanner = false;
 
-  // Decides whether the level now starting may show an interstitial.
-  void StartLevel(const UserData& user);
+  // Decides whether the level now starting may show an interstitial (the test groups draw from
+  // `random`).
+  void StartLevel(const UserData& user, engine::Random& random);
 };
 
 // Transient flags of the run.
@@ -60,7 +65,7 @@ class GameData {
   GameProcess process;
   bool debugHideVibrationButton = false;
 
-  void StartLevel(const UserData& user) { ad.StartLevel(user); }
+  void StartLevel(const UserData& user, engine::Random& random) { ad.StartLevel(user, random); }
 };
 
 enum class RewardType : int { None = 0, Guns = 1, Skin = 2 };
@@ -76,5 +81,5 @@ class Data {
   GameData game;
 
   // Wraps the level index at levelMax, counts the start, saves, then decides the level's interstitial.
-  void StartLevel(int levelMax);
+  void StartLevel(int levelMax, engine::Random& random);
 };

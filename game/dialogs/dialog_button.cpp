@@ -1,6 +1,6 @@
 #include "game/dialogs/dialog_button.h"
 
-#include "engine/core/engine.h"
+#include "engine/core/scene.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/graphic_raycaster.h"
@@ -11,8 +11,7 @@ namespace dialog_ui {
 
 engine::GameObject* Element(const char* name, engine::GameObject* parent, engine::Vector2 anchorMin,
                             engine::Vector2 anchorMax) {
-  engine::Scene& scene = engine::Engine::Current().scene();
-  engine::GameObject* go = scene.CreateGameObject(name, parent ? parent->transform() : nullptr);
+  engine::GameObject* go = parent->scene()->CreateGameObject(name, parent->transform());
   auto* rect = go->AddComponent<engine::RectTransform>();
   rect->set_anchorMin(anchorMin);
   rect->set_anchorMax(anchorMax);
@@ -48,8 +47,7 @@ DialogButton* Button(const char* name, engine::GameObject* parent, engine::Vecto
   return button;
 }
 
-engine::GameObject* CanvasRoot(const char* name, engine::GameObject* parent, int sortingOrder) {
-  engine::Scene& scene = engine::Engine::Current().scene();
+engine::GameObject* CanvasRoot(engine::Scene& scene, const char* name, engine::GameObject* parent, int sortingOrder) {
   engine::GameObject* go = scene.CreateGameObject(name, parent ? parent->transform() : nullptr);
   go->AddComponent<engine::RectTransform>();
   auto* canvas = go->AddComponent<engine::Canvas>();

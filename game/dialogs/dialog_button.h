@@ -28,8 +28,8 @@ class DialogButton final : public engine::ComponentBase<DialogButton>, public en
 
 namespace dialog_ui {
 
-// A screen element under `parent` stretched over the anchor box (fractions of the parent's
-// rectangle), with no offsets.
+// A screen element under `parent` (which must be given) stretched over the anchor box (fractions
+// of the parent's rectangle), with no offsets.
 engine::GameObject* Element(const char* name, engine::GameObject* parent, engine::Vector2 anchorMin,
                             engine::Vector2 anchorMax);
 engine::Image* Panel(const char* name, engine::GameObject* parent, engine::Vector2 anchorMin, engine::Vector2 anchorMax,
@@ -39,7 +39,8 @@ engine::Text* Label(const char* name, engine::GameObject* parent, engine::Vector
 // A coloured button with a centred label.
 DialogButton* Button(const char* name, engine::GameObject* parent, engine::Vector2 anchorMin, engine::Vector2 anchorMax,
                      const std::string& label, engine::Color color);
-// A screen canvas root (sorting order, scaled for a 1080 × 1920 reference screen, taking taps).
-engine::GameObject* CanvasRoot(const char* name, engine::GameObject* parent, int sortingOrder);
+// A screen canvas root in `scene`, under `parent` when given (sorting order, scaled for a
+// 1080 × 1920 reference screen, taking taps).
+engine::GameObject* CanvasRoot(engine::Scene& scene, const char* name, engine::GameObject* parent, int sortingOrder);
 
 }  // namespace dialog_ui

@@ -15,11 +15,11 @@ constexpr const char* kDialogText =
 
 }  // namespace
 
-GdprDialog* GdprDialog::Instantiate(engine::GameObject* parent) {
+GdprDialog* GdprDialog::Instantiate(engine::Scene& scene, engine::GameObject* parent) {
   // The template "Ui/GdprDialog": a dimmed screen, a card with a title and the text, and two
   // buttons. Drawn above the game and the black start-up cover.
   using namespace dialog_ui;
-  engine::GameObject* root = CanvasRoot("GdprDialog", parent, 30000);
+  engine::GameObject* root = CanvasRoot(scene, "GdprDialog", parent, 30000);
   auto* dialog = root->AddComponent<GdprDialog>();
   Panel("Dim", root, {0, 0}, {1, 1}, engine::Color(0, 0, 0, 0.6f));
   engine::GameObject* card = Panel("Card", root, {0.07f, 0.27f}, {0.93f, 0.73f}, engine::Color(0.97f, 0.98f, 1, 1))->gameObject();
@@ -38,11 +38,11 @@ GdprDialog* GdprDialog::Instantiate(engine::GameObject* parent) {
   return dialog;
 }
 
-engine::Routine GdprDialog::CoShow(engine::GameObject* parent) {
+engine::Routine GdprDialog::CoShow(engine::Scene& scene, engine::GameObject* parent) {
   co_await engine::RoutineName{"GdprDialog.CoShow"};
-  engine::Ref<GdprDialog> dialog(Instantiate(parent));
+  engine::Ref<GdprDialog> dialog(Instantiate(scene, parent));
   while (dialog && !dialog->accepted()) co_yield nullptr;
-  if (dialog) engine::Engine::Current().scene().Destroy(dialog->gameObject());
+  if (dialog) scene.Destroy(dialog->gameObject());
 }
 
 void GdprDialog::OnClickGdprPrivacyPolicy() {

@@ -18,11 +18,12 @@ class GdprDialog : public engine::ComponentBase<GdprDialog> {
   static constexpr const char* kTemplatePath = "Ui/GdprDialog";
   static constexpr const char* kPrivacyPolicyUrl = TIDEFIRE_PRIVACY_POLICY_URL;
 
-  // Places a dialog made from the template "Ui/GdprDialog" under `parent` (keeping the template's
-  // local placement) and ends once the player accepts; the dialog is then removed.
-  static engine::Routine CoShow(engine::GameObject* parent);
-  // Makes one dialog from the template under `parent`.
-  static GdprDialog* Instantiate(engine::GameObject* parent);
+  // Places a dialog made from the template "Ui/GdprDialog" in `scene`, under `parent` when given
+  // (keeping the template's local placement), and ends once the player accepts; the dialog is then
+  // removed.
+  static engine::Routine CoShow(engine::Scene& scene, engine::GameObject* parent);
+  // Makes one dialog from the template in `scene`, under `parent` when given.
+  static GdprDialog* Instantiate(engine::Scene& scene, engine::GameObject* parent);
 
   void OnClickGdprPrivacyPolicy();
   void OnClickGdprAccept();

@@ -14,9 +14,9 @@ void NoConnectionWindow::Awake() {
   Apply();
 }
 
-NoConnectionWindow* NoConnectionWindow::Create(engine::GameObject* parent) {
+NoConnectionWindow* NoConnectionWindow::Create(engine::Scene& scene, engine::GameObject* parent) {
   using namespace dialog_ui;
-  engine::GameObject* root = CanvasRoot("NoConnectionWindow", parent, 31000);
+  engine::GameObject* root = CanvasRoot(scene, "NoConnectionWindow", parent, 31000);
   engine::Image* black = Panel("BlackScreen", root, {0, 0}, {1, 1}, engine::Color(0, 0, 0, 0));
   engine::GameObject* frame = Panel("Frame", root, {0.1f, 0.38f}, {0.9f, 0.62f}, engine::Color::white())->gameObject();
   engine::Image* mark = Panel("Icon", frame, {0.42f, 0.6f}, {0.58f, 0.9f}, engine::Color(0, 0, 0, 1));
@@ -53,8 +53,7 @@ void NoConnectionWindow::Apply() {
   if (blackScreen) blackScreen->set_color(engine::Color(0, 0, 0, animCurrent * 0.5f));
   if (frameTransform) frameTransform->set_localScale(engine::Vector3(animCurrent * 0.75f, animCurrent * 0.75f, 1));
   if (icon) {
-    engine::Engine* e = engine::Engine::CurrentOrNull();
-    const double t = e ? e->time().realtimeSinceStartupAsDouble() : 0.0;
+    const double t = gameObject() ? engine().time().realtimeSinceStartupAsDouble() : 0.0;
     const float pulse = static_cast<float>((std::sin(t * std::numbers::pi) + 1.0) * 0.2);
     icon->set_color(engine::Color(pulse, 0, 0, 1));
   }

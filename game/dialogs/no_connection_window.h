@@ -32,8 +32,9 @@ class NoConnectionWindow final : public engine::ComponentBase<NoConnectionWindow
   engine::Ref<engine::Transform> frameTransform;
   engine::Ref<engine::Text> text;
 
-  // Builds a window with its screen (canvas, dimmed screen, frame, icon, text) under `parent`.
-  static NoConnectionWindow* Create(engine::GameObject* parent);
+  // Builds a window with its screen (canvas, dimmed screen, frame, icon, text) in `scene`, under
+  // `parent` when given.
+  static NoConnectionWindow* Create(engine::Scene& scene, engine::GameObject* parent);
 
  private:
   void Apply();

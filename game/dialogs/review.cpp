@@ -1,6 +1,7 @@
 #include "game/dialogs/review.h"
 
 #include <memory>
+#include <stdexcept>
 
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
@@ -9,9 +10,16 @@
 #include "game/flow/game_manager.h"
 #include "sdk/review/review_service.h"
 
+engine::Component* Review::Host() const {
+  engine::Component* host = host_ ? host_ : GameManager::instance();
+  return host && host->gameObject() ? host : nullptr;
+}
+
 sdk::ReviewService& Review::Service() {
   if (service_) return *service_;
-  engine::Engine& e = engine::Engine::Current();
+  engine::Component* host = Host();
+  if (!host) throw std::logic_error("Review: no review service given and no host to find one");
+  engine::Engine& e = host->engine();
   if (!e.Get<sdk::ReviewService>()) e.Provide<sdk::ReviewService>(std::make_shared<sdk::DesktopReviewService>());
   service_ = e.Get<sdk::ReviewService>();
   return *service_;
@@ -20,11 +28,10 @@ sdk::ReviewService& Review::Service() {
 engine::Routine Review::CoReview() {
   co_await engine::RoutineName{"Review.CoReview"};
   engine::Log::Info("[ReviewManager.CoReview]");
+  engine::Component* host = Host();
   engine::Device* device = device_;
-  if (!device)
-    if (engine::Engine* e = engine::Engine::CurrentOrNull()) device = e->Get<engine::Device>();
+  if (!device && host) device = host->engine().Get<engine::Device>();
   const engine::RuntimePlatform platform = device ? device->platform() : engine::RuntimePlatform::LinuxPlayer;
-  engine::Component* host = host_ ? host_ : GameManager::instance();
   if (platform == engine::RuntimePlatform::IPhonePlayer || platform == engine::RuntimePlatform::Android) {
     engine::Routine flow = platform == engine::RuntimePlatform::Android ? CoReviewAndroid() : CoReviewIos();
     if (host) {

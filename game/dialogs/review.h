@@ -17,8 +17,8 @@ class ReviewService;
 
 class Review {
  public:
-  // `host` runs the platform flow on the engine's routine runner (default: the game manager);
-  // `service` and `device` default to the engine's services (desktop review service when none).
+  // `host` runs the platform flow on its engine's routine runner (default: the game manager);
+  // `service` and `device` default to the host engine's services (desktop review service when none).
   Review() = default;
   Review(engine::Component* host, sdk::ReviewService* service, engine::Device* device)
       : host_(host), service_(service), device_(device) {}
@@ -29,6 +29,7 @@ class Review {
   bool waiting() const { return _wait; }
 
  private:
+  engine::Component* Host() const;
   sdk::ReviewService& Service();
   engine::Component* host_ = nullptr;
   sdk::ReviewService* service_ = nullptr;

@@ -1,8 +1,7 @@
 #include "game/drone/noise.h"
 
 #include <cmath>
-
-#include "engine/core/engine.h"
+#include <stdexcept>
 
 namespace drone {
 
@@ -46,8 +45,8 @@ float noiseAdder::getNoise(float val) {
   sigma = d * d;
   if (sigma > 2) sigma = 2;
   if (sigma == 0) return val;  // no draw needed: the noise would be exactly 0
-  engine::Random& random = random_ ? *random_ : engine::Engine::Current().random();
-  return val + sigma * gaussianFloatBetween1_1(random) * 0.1f;
+  if (!random_) throw std::logic_error("noiseAdder: a reading that needs a draw, but no generator was given");
+  return val + sigma * gaussianFloatBetween1_1(*random_) * 0.1f;
 }
 
 }  // namespace drone

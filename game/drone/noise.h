@@ -19,7 +19,8 @@ class noiseAdder {
  public:
   static constexpr int maxNr = 50;
 
-  // Draws from the current engine's generator.
+  // No generator yet: readings that need no draw (the first one, a steady signal) are fine; one that
+  // needs a draw throws std::logic_error. Sensors give theirs the engine's generator when they wake.
   noiseAdder() = default;
   explicit noiseAdder(engine::Random& random) : random_(&random) {}
 

@@ -1,31 +1,10 @@
 #include "game/drone/pid.h"
 
 #include <cmath>
-#include <memory>
-
-#include "engine/core/engine.h"
 
 namespace drone {
 
-namespace {
-// Serial numbers of the controllers made under one engine, starting at 0.
-struct PidSerials {
-  int next = 0;
-};
-
-int NextSerial() {
-  engine::Engine* e = engine::Engine::CurrentOrNull();
-  if (!e) return 0;
-  PidSerials* serials = e->Get<PidSerials>();
-  if (!serials) {
-    e->Provide(std::make_shared<PidSerials>());
-    serials = e->Get<PidSerials>();
-  }
-  return serials->next++;
-}
-}  // namespace
-
-PID::PID(float p, float i, float d, float u) : myId(NextSerial()), kP(p), kI(i), kD(d), kU(u) {}
+PID::PID(float p, float i, float d, float u) : kP(p), kI(i), kD(d), kU(u) {}
 
 float PID::getU(float Err, float deltaTime) { return getU(Err, deltaTime, trashBuffer); }
 

@@ -19,7 +19,6 @@ class PID {
   // Sum of the absolute errors of all computed samples: how well the controller tracked.
   float getTotError() const { return absError; }
 
-  int myId = 0;
   float kP = 0, kI = 0, kD = 0, kU = 0;
   float lastErr = 0;
   float totErr = 0;

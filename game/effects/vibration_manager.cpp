@@ -5,14 +5,12 @@
 #include "game/data/data.h"
 
 namespace {
-void Play(const Data* data, engine::HapticPattern pattern) {
-  if (!data || !data->user.vibration) return;
-  engine::Engine* e = engine::Engine::CurrentOrNull();
-  if (!e) return;
+void Play(const Data* data, engine::Engine* e, engine::HapticPattern pattern) {
+  if (!data || !data->user.vibration || !e) return;
   if (engine::Haptics* h = e->Get<engine::Haptics>()) h->Play(pattern);
 }
 }  // namespace
 
-void VibrationManager::Short() { Play(data_, engine::HapticPattern::HeavyImpact); }
+void VibrationManager::Short() { Play(data_, engine_, engine::HapticPattern::HeavyImpact); }
 
-void VibrationManager::ClearLevel() { Play(data_, engine::HapticPattern::Success); }
+void VibrationManager::ClearLevel() { Play(data_, engine_, engine::HapticPattern::Success); }

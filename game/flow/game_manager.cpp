@@ -41,7 +41,7 @@ void GameManager::Initialize(Data& data, InputManager& input, Tessel::SoundManag
   _sound = &sound;
   _ad = &ad;
   _firebase = &firebase;
-  _vibration.value = std::make_unique<VibrationManager>(&data);
+  _vibration.value = std::make_unique<VibrationManager>(&data, &engine());
   _review.value = std::make_unique<Review>(this, nullptr, nullptr);
   GameManagerUtil::Initialize(data, *_camera, *_levelAsset, *_ui, *_effect, *_level, *_player, *_debug);
 }
@@ -68,7 +68,7 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
 
   // Set-up, all in this step.
   engine::Log::Info("[GameManager.CoStartLevel] Level:{}", user.level);
-  data.StartLevel(_levelAsset->GetMaxLevel());
+  data.StartLevel(_levelAsset->GetMaxLevel(), engine().random());
   time.set_timeScale(1);
   data.game.physicsTimeScale = 1;
   _firebase->StartLevel(data);
@@ -247,7 +247,7 @@ engine::Routine CoStartSkinReward(Data& data, GameUiManager& ui, EffectManager& 
   for (const auto& name : data.constant.skinNames)
     if (name != data.user.skinName) others.push_back(name);
   const std::string& pick =
-      others[static_cast<size_t>(engine::Engine::Current().random().Range(0, static_cast<int>(others.size())))];
+      others[static_cast<size_t>(ui.engine().random().Range(0, static_cast<int>(others.size())))];
   co_yield ui.CoPlayReward(data.user, RewardData::SetSkin(pick), false, effect);
 
   if (Player* p = data.game.level.player.get()) p->SetSkin(data.user.skinName);

@@ -49,7 +49,7 @@ engine::Routine MainManager::CoInitialize() {
     while (!_ad->SdkReady()) co_yield nullptr;
     switch (_ad->NeedsGdprConsent()) {
       case GdprConsent::Needed:
-        co_yield GdprDialog::CoShow(_ui->gdprRoot.get());
+        co_yield GdprDialog::CoShow(engine().scene(), _ui->gdprRoot.get());
         user.canSkipGdprCheck = true;
         user.gdprAccepted = true;
         user.Save();
@@ -64,7 +64,7 @@ engine::Routine MainManager::CoInitialize() {
   }
 
   if (!_firebase.value) {
-    _firebase.value = std::make_unique<FirebaseManager>();
+    _firebase.value = std::make_unique<FirebaseManager>(engine());
     StartCoroutine(_firebase.value->CoLoad());
   }
   if (inGameAds) inGameAds->Start();

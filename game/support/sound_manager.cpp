@@ -223,9 +223,8 @@ SoundManager::SoundManager(const SoundManager& o)
 
 SoundManager::~SoundManager() = default;
 
-SoundManager* SoundManager::Instance() {
-  engine::Engine* e = engine::Engine::CurrentOrNull();
-  auto* holder = e ? e->Get<SoundManagerInstance>() : nullptr;
+SoundManager* SoundManager::Instance(engine::Engine& engine) {
+  auto* holder = engine.Get<SoundManagerInstance>();
   return holder ? holder->manager.get() : nullptr;
 }
 
@@ -388,8 +387,8 @@ void SoundManager::Dispose() {
   seChannels_.clear();
   bgmChannels_.clear();
   clipManager_.reset();
-  if (engine::Engine* e = engine::Engine::CurrentOrNull())
-    if (auto* holder = e->Get<SoundManagerInstance>())
+  if (gameObject())
+    if (auto* holder = engine().Get<SoundManagerInstance>())
       if (holder->manager.get() == this) holder->manager.reset();
 }
 

@@ -153,8 +153,8 @@ class SoundManager : public engine::ComponentBase<SoundManager> {
   SoundManager(const SoundManager& o);
   ~SoundManager() override;
 
-  // The initialised manager of the current engine, or null.
-  static SoundManager* Instance();
+  // The initialised manager of `engine`, or null.
+  static SoundManager* Instance(engine::Engine& engine);
 
   void Initialize();
   bool initialized() const { return clipManager_ != nullptr; }

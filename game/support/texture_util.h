@@ -11,6 +11,7 @@
 #include "game/support/pixel_buffer.h"
 
 namespace engine {
+class Engine;
 class RenderBackend;
 class Texture;
 class Texture2D;
@@ -44,10 +45,11 @@ class TextureUtil {
   static int GetMipmapCount(const engine::Texture& texture);
 
   // The screenshot routine: waits `waitFrameCount` frames, then until the frame it is in has been
-  // drawn, reads the whole screen (RGBA with alpha when `withAlpha`, RGB otherwise), encodes it and
-  // completes `retVal` with the bytes. It fails `retVal` when no frame can be read or encoded.
-  static engine::Routine CoGetScreenshot(std::shared_ptr<CoRetValT<FileBytes>> retVal, bool withAlpha,
-                                         int waitFrameCount, FileType fileType);
+  // drawn, reads the whole screen of `engine` (RGBA with alpha when `withAlpha`, RGB otherwise),
+  // encodes it and completes `retVal` with the bytes. It fails `retVal` when no frame can be read or
+  // encoded.
+  static engine::Routine CoGetScreenshot(engine::Engine& engine, std::shared_ptr<CoRetValT<FileBytes>> retVal,
+                                         bool withAlpha, int waitFrameCount, FileType fileType);
 
   // Number of mip levels of a w × h image down to 1 × 1: ⌊log2(max(w, h))⌋ + 1, or 0 when either
   // side is not positive. 1024 × 512 has 11.

@@ -108,11 +108,10 @@ int TextureUtil::GetMipmapCount(const engine::Texture& texture) {
   return 1;
 }
 
-engine::Routine TextureUtil::CoGetScreenshot(std::shared_ptr<CoRetValT<FileBytes>> retVal, bool withAlpha,
-                                             int waitFrameCount, FileType fileType) {
+engine::Routine TextureUtil::CoGetScreenshot(engine::Engine& e, std::shared_ptr<CoRetValT<FileBytes>> retVal,
+                                             bool withAlpha, int waitFrameCount, FileType fileType) {
   co_await engine::RoutineName{"CoGetScreenshot"};
   for (int i = 0; i < waitFrameCount; ++i) co_yield nullptr;
-  engine::Engine& e = engine::Engine::Current();
   engine::RenderPipeline* pipeline = e.Get<engine::RenderPipeline>();
   if (!pipeline) {
     retVal->Fail(std::make_exception_ptr(std::runtime_error("CoGetScreenshot: nothing draws the screen")));

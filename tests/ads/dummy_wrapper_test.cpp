@@ -26,7 +26,7 @@ class DummyWrapperTest : public AdFixture {
     c.OnBannerClicked = note("BannerClicked");
     c.OnInterstitialLoadFailed = note("InterstitialLoadFailed");
     c.OnInterstitialFailedToDisplay = note("InterstitialFailedToDisplay");
-    auto d = std::make_unique<Dummy>(c, nullptr, consent, [this] { return next; });
+    auto d = std::make_unique<Dummy>(*eng, c, nullptr, consent, [this] { return next; });
     next = 0;
     EXPECT_TRUE(d->SdkReady());
     next = 0.5f;

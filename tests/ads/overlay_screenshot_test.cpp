@@ -37,7 +37,7 @@ TEST_F(AdFixture, DummyOverlayIsDrawnOnTopAndHalfTransparent) {
   camGo->set_tag("MainCamera");
   camGo->AddComponent<engine::Camera>()->set_backgroundColor(sky);
 
-  Tessel::MaxSdkWrapperDummy dummy({}, nullptr, false, [] { return 0.0f; });
+  Tessel::MaxSdkWrapperDummy dummy(*eng, {}, nullptr, false, [] { return 0.0f; });
   dummy.Start();
   dummy.StartBanner();
   dummy.adImage()->set_enabled(true);  // as while a full-screen advertisement is on screen

@@ -73,7 +73,7 @@ TEST_F(DesktopAnalyticsTest, GameEventsReachTheDatabaseAfterAppOpenAndTheUserPro
   auto desktop = sdk::DesktopAnalytics::Install(*eng);
   Data data;
   data.user.totalStartLevel = 1;
-  FirebaseManager manager;
+  FirebaseManager manager(*eng);
   eng->scene().CreateGameObject("host")->AddComponent<RoutineHost>()->StartCoroutine(manager.CoLoad());
   manager.StartLevel(data);  // before the service answered: queued
   Frames(2);                 // the answer arrives at the next frame start; the routine sets the property

@@ -24,7 +24,7 @@ class FirebaseManagerTest : public AnalyticsFixture {
  protected:
   // The manager as start-up makes it: constructed, loading on the engine's routine runner.
   std::unique_ptr<FirebaseManager> Start() {
-    auto m = std::make_unique<FirebaseManager>();
+    auto m = std::make_unique<FirebaseManager>(*eng);
     host = eng->scene().CreateGameObject("host")->AddComponent<RoutineHost>();
     host->StartCoroutine(m->CoLoad());
     return m;

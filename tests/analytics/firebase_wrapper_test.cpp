@@ -17,7 +17,7 @@ namespace {
 class FirebaseWrapperTest : public AnalyticsFixture {
  protected:
   std::unique_ptr<FirebaseWrapper> Start() {
-    auto w = std::make_unique<FirebaseWrapper>(nullptr, "");
+    auto w = std::make_unique<FirebaseWrapper>(*eng, nullptr, "");
     w->Initialize(true);
     return w;
   }
@@ -65,7 +65,7 @@ TEST_F(FirebaseWrapperTest, ChineseAndSimplifiedChineseSkipEverythingTraditional
     Launch(c.language);
     engine::LogCapture log;
     auto w = Start();
-    EXPECT_EQ(FirebaseWrapper::IsInChina(), !c.runs);
+    EXPECT_EQ(FirebaseWrapper::IsInChina(*eng), !c.runs);
     EXPECT_EQ(log.Contains("FirebaseManager() IsInChina() == true. skip all."), !c.runs);
     service->CompleteDependencyCheck(AnalyticsStatus::Available);
     w->SetUserProperty({{"ts_user_property", "ts_user_property"}});

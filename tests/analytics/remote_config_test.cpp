@@ -15,7 +15,8 @@ class RemoteConfigTest : public AnalyticsFixture {
  protected:
   std::filesystem::path cachePath() const { return dir / FirebaseWrapper::kCacheFileName; }
   std::unique_ptr<FirebaseWrapper> Make(std::shared_ptr<Tessel::FileWriter> writer = nullptr) {
-    auto w = std::make_unique<FirebaseWrapper>(std::move(writer), "", FirebaseWrapper::Form::AnalyticsAndRemoteConfig);
+    auto w = std::make_unique<FirebaseWrapper>(*eng, std::move(writer), "",
+                                              FirebaseWrapper::Form::AnalyticsAndRemoteConfig);
     w->OnRemoteConfigFetched = [this] { ++fetchedCalls; };
     return w;
   }
@@ -211,7 +212,7 @@ TEST_F(RemoteConfigTest, DeletingTheCache) {
   w->DeleteCache();
   EXPECT_FALSE(std::filesystem::exists(cachePath()));
   WriteCache("[]");
-  FirebaseWrapper::DeleteCacheDefaultPath();
+  FirebaseWrapper::DeleteCacheDefaultPath(eng->storage());
   EXPECT_FALSE(std::filesystem::exists(cachePath()));
 }
 

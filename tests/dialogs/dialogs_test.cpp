@@ -106,7 +106,7 @@ TEST_F(DialogsTest, AndroidReviewWaitsForTheFlowAndLogsErrorCodes) {
 
 TEST_F(DialogsTest, ConsentDialogOpensThePolicyAndEndsOnAcceptance) {
   engine::GameObject* parent = eng.scene().CreateGameObject("GdprRoot");
-  Tessel::ManualCoroutine co(GdprDialog::CoShow(parent));
+  Tessel::ManualCoroutine co(GdprDialog::CoShow(eng.scene(), parent));
   auto dialogs = parent->GetComponentsInChildren<GdprDialog>();
   ASSERT_EQ(dialogs.size(), 1u);
   engine::GameObject* dialogObject = dialogs[0]->gameObject();
@@ -141,7 +141,7 @@ class NoConnectionTest : public DialogsTest {
  protected:
   void SetUp() override {
     DialogsTest::SetUp();
-    window = Tessel::NoConnectionWindow::Create(nullptr);
+    window = Tessel::NoConnectionWindow::Create(eng.scene(), nullptr);
     eng.Frame(0.016f);
   }
   Tessel::NoConnectionWindow* window = nullptr;

@@ -86,7 +86,7 @@ TEST_F(WorldServicesTest, VibrationFollowsTheUsersSetting) {
   auto haptics = std::make_shared<engine::RecordingHaptics>();
   eng->Provide<engine::Haptics>(haptics);
   Data data;
-  VibrationManager vibration(&data);
+  VibrationManager vibration(&data, eng.get());
   vibration.Short();
   vibration.ClearLevel();
   EXPECT_EQ(haptics->played(), (std::vector<engine::HapticPattern>{engine::HapticPattern::HeavyImpact,

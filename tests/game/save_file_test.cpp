@@ -144,7 +144,7 @@ TEST_F(SaveFileTest, LevelIndexWrapsOnClearAndOnStart) {
   EXPECT_EQ(data.user.level, 0);
   EXPECT_EQ(data.user.totalClearLevel, 1);
   data.user.level = 7;
-  data.StartLevel(3);
+  data.StartLevel(3, eng->random());
   EXPECT_EQ(data.user.level, 0);
   EXPECT_EQ(data.user.totalStartLevel, 1);
   EXPECT_EQ(UserData::Load().totalStartLevel, 1) << "the start is saved";
@@ -154,15 +154,15 @@ TEST_F(SaveFileTest, InterstitialDecisionAfterARewardedAdvertisement) {
   UserData user;
   AdData ad;
   ad.prevRewardAd = true;
-  ad.StartLevel(user);
+  ad.StartLevel(user, eng->random());
   EXPECT_FALSE(ad.interstitial);
   EXPECT_FALSE(ad.prevRewardAd);
-  ad.StartLevel(user);
+  ad.StartLevel(user, eng->random());
   EXPECT_TRUE(ad.interstitial);
   user.testAd12 = true;
   int shown = 0;
   for (int i = 0; i < 2000; ++i) {
-    ad.StartLevel(user);
+    ad.StartLevel(user, eng->random());
     shown += ad.interstitial ? 1 : 0;
   }
   EXPECT_NEAR(shown / 2000.0, 0.5, 0.05);

@@ -41,7 +41,7 @@ class ScreenshotTest : public ::testing::Test {
 
 TEST_F(ScreenshotTest, CompletesWithTheEncodedScreenAfterTheWaitedFrames) {
   auto ret = std::make_shared<Tessel::CoRetValT<TextureUtil::FileBytes>>();
-  Tessel::ManualCoroutine co(TextureUtil::CoGetScreenshot(ret, false, 3, FileType::Png));
+  Tessel::ManualCoroutine co(TextureUtil::CoGetScreenshot(engine, ret, false, 3, FileType::Png));
   for (int i = 0; i < 3; ++i) {
     engine.Frame(1.0f / 60);
     co.MoveNext();
@@ -65,7 +65,7 @@ TEST_F(ScreenshotTest, CompletesWithTheEncodedScreenAfterTheWaitedFrames) {
 TEST_F(ScreenshotTest, JpegOnTheEnginesRunnerAndFailureWithoutARenderer) {
   auto ret = std::make_shared<Tessel::CoRetValT<TextureUtil::FileBytes>>();
   engine::GameObject* owner = engine.scene().CreateGameObject("Owner");
-  owner->AddComponent<engine::Camera>()->StartCoroutine(TextureUtil::CoGetScreenshot(ret, true, 0, FileType::Jpeg));
+  owner->AddComponent<engine::Camera>()->StartCoroutine(TextureUtil::CoGetScreenshot(engine, ret, true, 0, FileType::Jpeg));
   for (int i = 0; i < 4 && !ret->isDone; ++i) engine.Frame(1.0f / 60);
   ASSERT_TRUE(ret->isDone);
   ASSERT_GT(ret->value.size(), 3u);
@@ -74,7 +74,7 @@ TEST_F(ScreenshotTest, JpegOnTheEnginesRunnerAndFailureWithoutARenderer) {
 
   engine::Engine bare;  // no render pipeline
   auto failed = std::make_shared<Tessel::CoRetValT<TextureUtil::FileBytes>>();
-  Tessel::ManualCoroutine co(TextureUtil::CoGetScreenshot(failed, true, 0, FileType::Png));
+  Tessel::ManualCoroutine co(TextureUtil::CoGetScreenshot(bare, failed, true, 0, FileType::Png));
   co.MoveNext();
   EXPECT_TRUE(failed->isDone);
   EXPECT_TRUE(failed->exception);

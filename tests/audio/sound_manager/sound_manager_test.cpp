@@ -73,9 +73,9 @@ class SoundManagerTest : public ::testing::Test {
 };
 
 TEST_F(SoundManagerTest, InitializeCreatesNamedChannelsAndRegistersTheInstance) {
-  EXPECT_EQ(SoundManager::Instance(), nullptr);
+  EXPECT_EQ(SoundManager::Instance(engine_), nullptr);
   sound_->Initialize();
-  EXPECT_EQ(SoundManager::Instance(), sound_);
+  EXPECT_EQ(SoundManager::Instance(engine_), sound_);
   auto* t = sound_->transform();
   ASSERT_EQ(t->childCount(), 6);
   EXPECT_EQ(t->GetChild(0)->gameObject()->name(), "BgmChannel0");
@@ -83,7 +83,7 @@ TEST_F(SoundManagerTest, InitializeCreatesNamedChannelsAndRegistersTheInstance) 
   EXPECT_EQ(t->GetChild(5)->gameObject()->name(), "SeChannel3");
   engine_.scene().Destroy(sound_->gameObject());
   Frames(1);
-  EXPECT_EQ(SoundManager::Instance(), nullptr);
+  EXPECT_EQ(SoundManager::Instance(engine_), nullptr);
 }
 
 TEST_F(SoundManagerTest, BusyChannelsGiveWayToTheEarliestEndAndSameNamesRestartInPlace) {
