@@ -86,7 +86,7 @@ double HeavyFrameMedian() {
     engine::GameObject* go = scene.Instantiate(*prefab, stands[i], standObj->transform()->rotation(),
                                                manager->playerRoot->transform());
     auto* p = go->GetComponent<Player>();
-    p->_manager = manager;
+    p->set_manager(manager);
     go->SetActive(true);
     p->Set(data, *stand);
     if (i == 0)

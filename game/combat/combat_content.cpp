@@ -143,7 +143,7 @@ GameObject* GunTemplate(engine::Scene& scene, const char* name, float barrel, fl
   const Player defaults;
   GameObject* model = scene.CreateGameObject("Model", go->transform());
   model->transform()->set_localRotation(
-      engine::Quaternion::Inverse(engine::Quaternion::Euler(defaults._gunRotationOffset) * defaults._gunRotation));
+      engine::Quaternion::Inverse(engine::Quaternion::Euler(defaults.gunRotationOffset()) * defaults.gunRotation()));
   auto dark = engine::Material::Create(Color(0.15f, 0.15f, 0.17f));
   auto grey = engine::Material::Create(Color(0.45f, 0.45f, 0.5f));
   Part(scene, model, {0, -0.06f, -0.02f}, {0.04f, 0.12f, 0.06f}, dark);             // grip
@@ -197,11 +197,11 @@ GameObject* CharacterTemplate(engine::Scene& scene, const std::string& name, con
   FighterBody body = BuildFighterBody(go, o);
   GameObject* aim = scene.CreateGameObject("Aim", go->transform());
   aim->transform()->set_localPosition({0, 1.4f * spec.size, 5});
-  player->_animation = body.body;
-  player->_animationSource = body.source;
-  player->_isEnemy = enemy;
-  player->_aimTransform = aim->transform();
-  player->_blootEffectType = spec.blood;
+  player->Setup({.animation = body.body,
+                 .animationSource = body.source,
+                 .aimTransform = aim->transform(),
+                 .isEnemy = enemy,
+                 .bloodEffectType = spec.blood});
   return go;
 }
 

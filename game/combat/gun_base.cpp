@@ -102,7 +102,7 @@ engine::Vector3 GunBase::FireBullet(engine::Vector3 from, engine::Vector3 aim, P
   if (direction.sqrMagnitude() < 1e-8f) direction = player.transform()->forward();
   engine::Engine& e = engine();
   engine::Transform* parent = nullptr;
-  PlayerManager* pm = player._manager.get();
+  PlayerManager* pm = player.manager();
   if (!pm)
     if (GameManager* gm = GameManager::instance()) pm = gm->player();
   if (pm && pm->bulletRoot) parent = pm->bulletRoot->transform();

@@ -38,8 +38,82 @@ struct FreshOnCopy {
   FreshOnCopy& operator=(const FreshOnCopy&) { return *this; }
 };
 
+// The parts and authored settings of a character, given once by the template builder: the ragdoll
+// body and the animated skeleton its joints follow, the point the gun hand turns to, the side and
+// the blood colour of its hits.
+struct PlayerSetup {
+  engine::Animator* animation = nullptr;
+  engine::Animator* animationSource = nullptr;
+  engine::Transform* aimTransform = nullptr;
+  bool isEnemy = true;
+  EffectType bloodEffectType = EffectType::Blue;
+};
+
 class Player : public engine::ComponentBase<Player> {
  public:
+  // ---- properties ----
+  engine::Rigidbody* rigidbody() const;
+  engine::Rigidbody* rightHandRigidbody() const { return _rightHandRigidBody.get(); }
+  float shootPower() const { return _shootPower; }
+  float recoilPower() const { return _recoilPower; }
+  float bulletPower() const { return _bulletPower; }
+  bool falling() const { return _falling; }
+  void set_falling(bool f) { _falling = f; }
+  bool isUser() const { return !_isEnemy; }
+  bool isEnemy() const { return _isEnemy; }
+  bool isKilled() const { return _isKilled; }
+  EffectType bloodEffectType() const { return _blootEffectType; }
+  engine::Animator* animationSource() const { return _animationSource.get(); }
+  LevelPlayer* levelPlayer() const { return _levelPlayer.get(); }
+  GunBase* gun() const { return _gun.get(); }
+  engine::Transform* muzzleTransform() const { return _muzzleTransform.get(); }
+  engine::Transform* aimTransform() const { return _aimTransform.get(); }
+  const std::string& skinName() const { return _skinName; }
+  engine::Animator* animation() const { return _animation.get(); }
+  // The hand's rotation offset towards the aim and the gun's own rotation in the hand.
+  engine::Vector3 gunRotationOffset() const { return _gunRotationOffset; }
+  engine::Quaternion gunRotation() const { return _gunRotation; }
+  // The last real target shot at; a shot without a hit goes there again.
+  engine::Vector3 lastTarget() const { return _prevTarget; }
+  // The animation the fall test returns to when not falling ("Idle", "HangingIdle"; none after
+  // the victory dance).
+  const std::string& animationName() const { return _animationName; }
+  // The manager whose active constant holds the fall settings (the game's when absent).
+  PlayerManager* manager() const { return _manager.get(); }
+  void set_manager(PlayerManager* manager);
+
+  // ---- operations ----
+  // The template's set-up: its parts and authored settings (copies of the template keep them).
+  void Setup(const PlayerSetup& setup);
+  // One-time set-up after spawning at `stand`.
+  void Set(Data& data, LevelPlayer& stand);
+  void SetGun(GunType type);
+  // Puts the material "PlayerSkin/<name>" on the body's meshes.
+  void SetSkin(const std::string& skinName);
+  void StartLevel();
+  void ClearLevel(Data& data);
+  void FailLevel(Data& data);
+  void StartNextLevel(Data& data);
+  void EndNextLevel(Data& data);
+  // Fires the gun at `target` (at the last real target when `hit` is false).
+  void Shoot(engine::Vector3 target, bool hit);
+  // Moves the aim point to `target` and kicks it up (tweened).
+  void SetAim(engine::Vector3 target);
+  // Marks the character killed and reports it to the game manager (once).
+  void OnKilled();
+  engine::Routine CoAutoShoot(Data& data);
+  // Ends the enemy's timed shooting (a failed level does; shots asked for still fire).
+  void StopAutoShoot();
+
+  // The frame's fall test, development keys, enemy shooting, kill test and gun upkeep.
+  void Update() override;
+  void OnDestroy() override;
+  void RemapRefs(engine::RefRemap& remap) override;
+
+ private:
+  void FallTest();
+  void Victory();
+  Player* UserCharacter(Data& data) const;
 
   engine::Ref<engine::Animator> _animation;
   engine::Ref<engine::Animator> _animationSource;
@@ -66,57 +140,7 @@ class Player : public engine::ComponentBase<Player> {
   std::string _animationName = "Idle";
   engine::Ref<engine::LookAtConstraint> _lookAtConstraint;
   engine::Ref<LevelPlayer> _levelPlayer;
-  // The manager whose active constant holds the fall settings (the game's when absent).
   engine::Ref<PlayerManager> _manager;
-
-  // ---- properties ----
-  engine::Rigidbody* rigidbody() const;
-  engine::Rigidbody* rightHandRigidbody() const { return _rightHandRigidBody.get(); }
-  float shootPower() const { return _shootPower; }
-  float recoilPower() const { return _recoilPower; }
-  float bulletPower() const { return _bulletPower; }
-  bool falling() const { return _falling; }
-  void set_falling(bool f) { _falling = f; }
-  bool isUser() const { return !_isEnemy; }
-  bool isEnemy() const { return _isEnemy; }
-  bool isKilled() const { return _isKilled; }
-  EffectType bloodEffectType() const { return _blootEffectType; }
-  engine::Animator* animationSource() const { return _animationSource.get(); }
-  LevelPlayer* levelPlayer() const { return _levelPlayer.get(); }
-  GunBase* gun() const { return _gun.get(); }
-  engine::Transform* muzzleTransform() const { return _muzzleTransform.get(); }
-  engine::Transform* aimTransform() const { return _aimTransform.get(); }
-  const std::string& skinName() const { return _skinName; }
-
-  // ---- operations ----
-  // One-time set-up after spawning at `stand`.
-  void Set(Data& data, LevelPlayer& stand);
-  void SetGun(GunType type);
-  // Puts the material "PlayerSkin/<name>" on the body's meshes.
-  void SetSkin(const std::string& skinName);
-  void StartLevel();
-  void ClearLevel(Data& data);
-  void FailLevel(Data& data);
-  void StartNextLevel(Data& data);
-  void EndNextLevel(Data& data);
-  // Fires the gun at `target` (at the last real target when `hit` is false).
-  void Shoot(engine::Vector3 target, bool hit);
-  // Moves the aim point to `target` and kicks it up (tweened).
-  void SetAim(engine::Vector3 target);
-  // Marks the character killed and reports it to the game manager (once).
-  void OnKilled();
-  engine::Routine CoAutoShoot(Data& data);
-
-  // The frame's fall test, development keys, enemy shooting, kill test and gun upkeep.
-  void Update() override;
-  void OnDestroy() override;
-  void RemapRefs(engine::RefRemap& remap) override;
-
- private:
-  void FallTest();
-  void Victory();
-  Player* UserCharacter(Data& data) const;
-
   Data* _data = nullptr;
   bool _reported = false;
   std::string _skinName;

@@ -82,7 +82,7 @@ void PlayerManager::StartLevel(Data& data) {
     if (stand->user) {
       Player* p = Spawn(scene, constant->playerPrefab.get(), *stand, playerRoot.get(), layer);
       if (!p) continue;
-      p->_manager = this;
+      p->set_manager(this);
       p->gameObject()->SetActive(true);
       p->Set(data, *stand);
       level.player = p;
@@ -91,7 +91,7 @@ void PlayerManager::StartLevel(Data& data) {
                                                                        : constant->enemyPrefab.get();
       Player* p = Spawn(scene, prefab, *stand, playerRoot.get(), layer);
       if (!p) continue;
-      p->_manager = this;
+      p->set_manager(this);
       p->gameObject()->SetActive(true);
       p->Set(data, *stand);
       level.enemies.emplace_back(p);

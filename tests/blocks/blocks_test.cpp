@@ -260,8 +260,7 @@ TEST_F(BlockWorld, CrateThrowsEnemiesStrictlyInsideItsRadiusAndNeverTheUser) {
     hips->set_mass(10);
     hips->set_useGravity(false);
     auto* p = go->AddComponent<Player>();
-    p->_isEnemy = enemy;
-    p->_hipRigidbody = hips;
+    p->Setup({.isEnemy = enemy});  // without a body its rigidbody is the one on its object
     p->set_enabled(false);  // no frame logic: only the hips matter here
     return p;
   };

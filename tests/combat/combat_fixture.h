@@ -87,7 +87,7 @@ class CombatScene : public ::testing::Test {
     engine::GameObject* go = scene().Instantiate(*prefab, at, standObj->transform()->rotation(),
                                                  manager->playerRoot->transform());
     auto* p = go->GetComponent<Player>();
-    p->_manager = manager;
+    p->set_manager(manager);
     go->SetActive(true);
     p->Set(data, *stand);
     if (user)

@@ -77,7 +77,7 @@ TEST_F(GunTest, EnemyBurstHasTheIntegerPartOfItsCountButAtLeastOneBullet) {
   };
   for (const Case& c : {Case{{0, 0}, 1}, Case{{2.9f, 2.9f}, 2}, Case{{4, 4}, 4}}) {
     Player* enemy = Ready(false);
-    enemy->_coAutoShoot.value.reset();  // only the shot under test
+    enemy->StopAutoShoot();  // only the shot under test
     enemy->SetGun(GunType::MachineGun);
     enemy->gun()->bulletCount = c.count;
     enemy->gun()->bulletInterval = {0, 0};

@@ -29,12 +29,12 @@ TEST_F(PlayerTest, EveryTemplateStandsForTenSecondsUnhit) {
   bossObj->SetActive(true);
   boss->Set(data, *stand);
   for (Player* p : {user, enemy, boss}) {
-    p->_coAutoShoot.value.reset();
+    p->StopAutoShoot();
     p->aimTransform()->set_position(p->rigidbody()->position() + engine::Vector3{0, 0.4f, 8});
   }
   Frames(600);
   for (Player* p : {user, enemy, boss}) {
-    engine::Transform* head = p->_animation->GetBoneTransform(engine::HumanBodyBones::Head);
+    engine::Transform* head = p->animation()->GetBoneTransform(engine::HumanBodyBones::Head);
     const float size = p == boss ? 1.3f : 1.0f;
     EXPECT_GT(p->rigidbody()->position().y, 0.85f * size) << p->gameObject()->name();
     EXPECT_GT(head->position().y, 1.4f * size) << p->gameObject()->name();
@@ -126,7 +126,7 @@ TEST_F(TapTest, HitIgnoreDefersToTheAimColliderThenToThePreviousTarget) {
   Player* user = Spawn(true, {0, 0, -3});
   user->Shoot({1, 2, 3}, true);
   user->Shoot({9, 9, 9}, false);
-  EXPECT_EQ(user->_prevTarget, engine::Vector3(1, 2, 3));
+  EXPECT_EQ(user->lastTarget(), engine::Vector3(1, 2, 3));
 }
 
 TEST_F(PlayerTest, StandPointsSpawnTheirTemplatesAndHandGunTestArmsEveryEnemy) {
@@ -181,7 +181,7 @@ TEST_F(PlayerTest, NextLevelTransitionCarriesTheUserUnderAPlainDrone) {
   ManualCoroutine co(manager->CoNextLevel(data));
   EXPECT_TRUE(data.game.process.nextLevel);
   EXPECT_TRUE(manager->_drone->activeSelf());
-  EXPECT_EQ(user->_animationName, "HangingIdle");
+  EXPECT_EQ(user->animationName(), "HangingIdle");
   int frames = 0;
   while (co.MoveNext() && frames < 600) {
     Frames(1);
@@ -190,7 +190,7 @@ TEST_F(PlayerTest, NextLevelTransitionCarriesTheUserUnderAPlainDrone) {
   EXPECT_LT(frames, 600);
   EXPECT_FALSE(data.game.process.nextLevel);
   EXPECT_FALSE(manager->_drone->activeSelf());
-  EXPECT_EQ(user->_animationName, "Idle");
+  EXPECT_EQ(user->animationName(), "Idle");
   const engine::Vector3 hips = user->rigidbody()->position();
   // Released 0.3 s before the end, the body drifts a little on.
   EXPECT_NEAR(hips.x, 4, 0.6f);
