@@ -16,9 +16,20 @@ class RewardOverRay;
 
 class EffectManager : public engine::ComponentBase<EffectManager> {
  public:
-  engine::Ref<RewardOverRay> _reward;
-  engine::Ref<Reward2> _reward2;
+  // The two presentations.
+  struct Parts {
+    engine::Ref<Reward2> window;
+    engine::Ref<RewardOverRay> overlay;
+  };
+
   RewardServices services;  // absent members come from the running game
+
+  void Setup(const Parts& parts) {
+    _reward2 = parts.window;
+    _reward = parts.overlay;
+  }
+  Reward2* rewardWindow() const { return _reward2.get(); }
+  RewardOverRay* rewardOverlay() const { return _reward.get(); }
 
   // Hides both reward windows.
   void Initialize();
@@ -33,4 +44,8 @@ class EffectManager : public engine::ComponentBase<EffectManager> {
   engine::GameObject* BuildRewardModel(const RewardData& reward);
 
   void RemapRefs(engine::RefRemap& remap) override;
+
+ private:
+  engine::Ref<RewardOverRay> _reward;
+  engine::Ref<Reward2> _reward2;
 };

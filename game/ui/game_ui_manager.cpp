@@ -32,6 +32,24 @@ void GameUiManager::Show(const engine::Ref<BdButton>& button, bool shown) {
   if (BdButton* b = button.get()) b->gameObject()->SetActive(shown);
 }
 
+void GameUiManager::Setup(const Parts& parts) {
+  _headerRoot = parts.header;
+  _root = parts.regular.root;
+  levelProgress = parts.regular.levelProgress;
+  retryButton = parts.regular.retryButton;
+  vibrationButton = parts.regular.vibrationButton;
+  weaponButton = parts.regular.weaponButton;
+  _root2 = parts.slim.root;
+  _levelProgress2 = parts.slim.levelProgress;
+  _retryButton2 = parts.slim.retryButton;
+  _vibrationButton2 = parts.slim.vibrationButton;
+  _weaponButton2 = parts.slim.weaponButton;
+  rewardButton = parts.rewardButton;
+  _successRoot = parts.successBanner;
+  _failedRoot = parts.failedBanner;
+  _gunList = parts.gunList;
+}
+
 void GameUiManager::Initialize(Data& data) {
   ShowObject(_headerRoot.get(), developmentBuild);
   // Each slim widget replaces its regular one; a layout without a slim version keeps the regular.

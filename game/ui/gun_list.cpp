@@ -7,6 +7,14 @@
 #include "game/effects/lerp_util.h"
 #include "game/ui/ui_sprites.h"
 
+void GunList::Setup(const Parts& parts) {
+  _root = parts.panel;
+  _closeButton = parts.closeButton;
+  _bg = parts.background;
+  _buttonPrefab = parts.buttonPrefab;
+  _buttonRoot = parts.buttonRoot;
+}
+
 void GunList::Initialize() {
   if (engine::RectTransform* r = _root.get()) r->gameObject()->SetActive(false);
 }

@@ -8,10 +8,19 @@
 
 class GunListButton : public engine::ComponentBase<GunListButton, BdButton> {
  public:
-  engine::Ref<engine::GameObject> _select;
-  engine::Ref<engine::GameObject> _notSelect;
-  engine::Ref<engine::Image> _icon;
+  // The plates shown while chosen and while not, and the image that shows the gun.
+  struct Parts {
+    engine::Ref<engine::GameObject> select;
+    engine::Ref<engine::GameObject> notSelect;
+    engine::Ref<engine::Image> icon;
+  };
 
+  void Setup(const Parts& parts) {
+    _select = parts.select;
+    _notSelect = parts.notSelect;
+    _icon = parts.icon;
+  }
+  engine::Image* icon() const { return _icon.get(); }
   GunType gunType() const { return _gunType; }
   void Initialize(GunType gun, std::shared_ptr<engine::Sprite> icon) {
     _gunType = gun;
@@ -31,6 +40,9 @@ class GunListButton : public engine::ComponentBase<GunListButton, BdButton> {
   }
 
  private:
+  engine::Ref<engine::GameObject> _select;
+  engine::Ref<engine::GameObject> _notSelect;
+  engine::Ref<engine::Image> _icon;
   GunType _gunType = GunType::HandGun;
   bool _selected = false;
 };

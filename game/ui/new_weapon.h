@@ -6,9 +6,13 @@
 
 class NewWeapon : public engine::ComponentBase<NewWeapon> {
  public:
-  engine::Ref<engine::GameObject> _root;
+  // The badge object it hides.
+  void Setup(engine::GameObject* root) { _root = root; }
   void Initialize() {
     if (engine::GameObject* r = _root.get()) r->SetActive(false);
   }
   void RemapRefs(engine::RefRemap& remap) override { remap(_root); }
+
+ private:
+  engine::Ref<engine::GameObject> _root;
 };

@@ -20,6 +20,17 @@ Reward2::Reward2(const Reward2& o)
       _itemBgRoot(o._itemBgRoot), _titleImage(o._titleImage), _nameImage(o._nameImage), _rewardButton(o._rewardButton),
       _skipButton(o._skipButton), _itemRoot(o._itemRoot), _description(o._description), services(o.services) {}
 
+void Reward2::Setup(const Parts& parts) {
+  _blackImage = parts.blackImage;
+  _itemBgRoot = parts.itemBgRoot;
+  _itemRoot = parts.itemRoot;
+  _titleImage = parts.titleImage;
+  _nameImage = parts.nameImage;
+  _description = parts.description;
+  _rewardButton = parts.rewardButton;
+  _skipButton = parts.skipButton;
+}
+
 namespace {
 
 void SetSpriteNative(engine::Image* image, std::shared_ptr<engine::Sprite> sprite) {

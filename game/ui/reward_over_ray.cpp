@@ -12,12 +12,35 @@
 using Tessel::HyperCasual::Util;
 
 RewardOverRay::RewardOverRay(const RewardOverRay& o)
-    : ComponentBase(o), _window(o._window), _title(o._title), _rewardRoot(o._rewardRoot), _openedRoot(o._openedRoot),
+    : ComponentBase(o), onOpenedItemSe(o.onOpenedItemSe), _window(o._window), _title(o._title), _rewardRoot(o._rewardRoot), _openedRoot(o._openedRoot),
       _itemRoot(o._itemRoot), _shine1(o._shine1), _shine2(o._shine2), _flash(o._flash), _newWeapon(o._newWeapon),
       _rewardSelect(o._rewardSelect), _backgrounds(o._backgrounds), _claimButton(o._claimButton),
       _declineButton(o._declineButton), _claim(o._claim), _decline(o._decline), _overayCamera(o._overayCamera),
       _yellowBanner(o._yellowBanner), _blueBanner(o._blueBanner), _rewardTransform(o._rewardTransform),
-      _shineRoot(o._shineRoot), onOpenedItemSe(o.onOpenedItemSe) {}
+      _shineRoot(o._shineRoot) {}
+
+void RewardOverRay::Setup(const Parts& parts) {
+  _window = parts.window;
+  _overayCamera = parts.overlayCamera;
+  _backgrounds = {parts.backdrop, parts.dimmer};
+  _rewardTransform = parts.rewardTransform;
+  _shineRoot = parts.shineRoot;
+  _shine1 = parts.shine1;
+  _shine2 = parts.shine2;
+  _rewardRoot = parts.rewardRoot;
+  _itemRoot = parts.itemRoot;
+  _flash = parts.flash;
+  _title = parts.title;
+  _openedRoot = parts.openedRoot;
+  _newWeapon = parts.newWeapon;
+  _rewardSelect = parts.rewardSelect;
+  _yellowBanner = parts.yellowBanner;
+  _blueBanner = parts.blueBanner;
+  _claimButton = parts.claimButton;
+  _claim = parts.claim;
+  _declineButton = parts.declineButton;
+  _decline = parts.decline;
+}
 
 namespace {
 void Show(const engine::Ref<engine::GameObject>& o, bool on) {
