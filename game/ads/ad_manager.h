@@ -166,9 +166,18 @@ class AdManager : public engine::ComponentBase<AdManager> {
   void RemapRefs(engine::RefRemap& remap) override;
 
   // ---- scene settings ----
-  engine::Ref<Tessel::HiddenCommand> _hiddenCommand;
-  engine::Ref<engine::GameObject> _admixRoot;
-  engine::Ref<engine::GameObject> _admixPrefab;
+  // The hidden tap code that opens the mediation debugger (absent: no tap code), the parent of the
+  // laid-out in-game placements and the placement they are copied from.
+  struct Parts {
+    engine::Ref<Tessel::HiddenCommand> hiddenCommand;
+    engine::Ref<engine::GameObject> admixRoot;
+    engine::Ref<engine::GameObject> admixPrefab;
+  };
+  void Setup(const Parts& parts) {
+    _hiddenCommand = parts.hiddenCommand;
+    _admixRoot = parts.admixRoot;
+    _admixPrefab = parts.admixPrefab;
+  }
   const std::vector<engine::Ref<engine::GameObject>>& admixItems() const { return _admixItems; }
 
   // ---- inspection ----
@@ -205,6 +214,9 @@ class AdManager : public engine::ComponentBase<AdManager> {
   sdk::AdMediation& Mediation();
   sdk::AttributionService* Attribution();
 
+  engine::Ref<Tessel::HiddenCommand> _hiddenCommand;
+  engine::Ref<engine::GameObject> _admixRoot;
+  engine::Ref<engine::GameObject> _admixPrefab;
   std::vector<engine::Ref<engine::GameObject>> _admixItems;
   StateType _state = StateType::NotInitialized;
   ErrorType _lastError = ErrorType::None;

@@ -4,6 +4,15 @@
 #include "game/combat/player.h"
 #include "game/data/data.h"
 
+void CameraManager::Setup(Parts parts) {
+  _mainCamera = parts.mainCamera;
+  _virtualCamera = parts.virtualCamera;
+  _targetGroup = parts.targetGroup;
+  _collider = parts.collider;
+  _settings = std::move(parts.settings);
+  _settingName = std::move(parts.settingName);
+}
+
 const CameraSettings* CameraManager::GetSetting() const {
   for (const auto& s : _settings)
     if (s.name == _settingName) return &s;

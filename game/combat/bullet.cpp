@@ -38,7 +38,7 @@ void Bullet::OnCollisionEnter(const engine::Collision& collision) {
   if (!pm && gm) pm = gm->player();
   if (victim) {
     if (engine::GameObject* tmpl = e.resources().LoadTemplate("Effects/Bloods")) {
-      engine::Transform* parent = pm && pm->effectRoot ? pm->effectRoot->transform() : nullptr;
+      engine::Transform* parent = pm && pm->effectParent() ? pm->effectParent()->transform() : nullptr;
       engine::GameObject* blood = e.scene().Instantiate(*tmpl, parent);
       if (auto* fx = blood->GetComponent<BloodEffect>()) fx->Set(victim->bloodEffectType());
       blood->transform()->SetPositionAndRotation(here, transform()->rotation());
@@ -46,7 +46,7 @@ void Bullet::OnCollisionEnter(const engine::Collision& collision) {
     }
   }
   if (_hitfx) {
-    engine::Transform* parent = pm && pm->bulletRoot ? pm->bulletRoot->transform() : nullptr;
+    engine::Transform* parent = pm && pm->bulletParent() ? pm->bulletParent()->transform() : nullptr;
     engine::GameObject* fx = e.scene().Instantiate(*_hitfx, here, engine::Quaternion::identity(), parent);
     fx->SetActive(true);
   }

@@ -245,13 +245,12 @@ void InstallCombatContent(engine::Engine& e, PlayerManager& manager, const std::
     engine::Log::Warning("[InstallCombatContent] {}: {}; using the built-in characters", file.string(), ex.what());
     doc = nlohmann::json::object();
   }
-  manager._constantName = doc.value("constantName", std::string("Default"));
   nlohmann::json list = doc.value("constants", nlohmann::json::array());
   if (!list.is_array() || list.empty()) list = nlohmann::json::array({nlohmann::json{{"名前", "Default"}}});
   auto enemySkin = PatternMaterial(Color(0.9f, 0.25f, 0.2f), Color(0.7f, 0.12f, 0.1f), Stripes);
   auto bossSkin = PatternMaterial(Color(0.55f, 0.12f, 0.15f), Color(0.2f, 0.05f, 0.05f), Tiger);
   auto userSkin = res.Load<engine::Material>("PlayerSkin/" + Constant::Shared().skinNames.front());
-  manager.constants.clear();
+  std::vector<PlayerManager::Constant> sets;
   for (const nlohmann::json& c : list) {
     PlayerManager::Constant k;
     k.名前 = c.value("名前", std::string("Default"));
@@ -270,7 +269,7 @@ void InstallCombatContent(engine::Engine& e, PlayerManager& manager, const std::
     k.playerPrefab = u;
     k.enemyPrefab = en;
     k.enemyBossPrefab = bo;
-    manager.constants.push_back(std::move(k));
+    sets.push_back(std::move(k));
   }
-  if (!manager.effectRoot) manager.effectRoot = scene.CreateGameObject("EffectRoot", manager.transform());
+  manager.SetConstants(std::move(sets), doc.value("constantName", std::string("Default")));
 }

@@ -105,7 +105,7 @@ engine::Vector3 GunBase::FireBullet(engine::Vector3 from, engine::Vector3 aim, P
   PlayerManager* pm = player.manager();
   if (!pm)
     if (GameManager* gm = GameManager::instance()) pm = gm->player();
-  if (pm && pm->bulletRoot) parent = pm->bulletRoot->transform();
+  if (pm && pm->bulletParent()) parent = pm->bulletParent()->transform();
   if (engine::GameObject* tmpl = e.resources().LoadTemplate("Bullet")) {
     engine::GameObject* go =
         e.scene().Instantiate(*tmpl, from, engine::Quaternion::LookRotation(direction), parent);

@@ -26,6 +26,18 @@ void PlayerManager::DestroyChildren(engine::GameObject* root) {
   for (engine::Transform* c : root->transform()->children()) engine().scene().Destroy(c->gameObject());
 }
 
+void PlayerManager::Setup(const Parts& parts) {
+  playerRoot = parts.playerRoot;
+  bulletRoot = parts.bulletRoot;
+  _drone = parts.drone;
+}
+
+void PlayerManager::SetConstants(std::vector<Constant> sets, std::string constantName) {
+  _constantName = std::move(constantName);
+  constants = std::move(sets);
+  if (!effectRoot) effectRoot = engine().scene().CreateGameObject("EffectRoot", transform());
+}
+
 void PlayerManager::Initialize() {
   if (constants.empty()) InstallCombatContent(engine(), *this);
   HideDrone();

@@ -20,8 +20,10 @@ class DebugManager : public engine::ComponentBase<DebugManager> {
     std::function<void()> onClick;
   };
 
-  engine::Ref<engine::GameObject> _root;  // the whole menu
-  bool developmentBuild = false;
+  // The object that holds the whole menu.
+  void Setup(engine::GameObject* menuRoot) { _root = menuRoot; }
+  // A development build shows the menu and takes the keys; other builds hide it.
+  void set_developmentBuild(bool on) { developmentBuild = on; }
 
   // Builds the menu entries; in other builds hides the menu.
   void Initialize(Data& data);
@@ -43,6 +45,8 @@ class DebugManager : public engine::ComponentBase<DebugManager> {
   void RemapRefs(engine::RefRemap& remap) override { remap(_root); }
 
  private:
+  engine::Ref<engine::GameObject> _root;
+  bool developmentBuild = false;
   std::string toggleLabel_;
   std::vector<Entry> entries_;
 };

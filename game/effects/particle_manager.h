@@ -7,7 +7,8 @@
 
 class ParticleManager : public engine::ComponentBase<ParticleManager> {
  public:
-  engine::Ref<engine::GameObject> _prefab;
+  // The template of the effect (kept inactive; copies are made of it).
+  void Setup(engine::GameObject* prefab) { _prefab = prefab; }
 
   // An active copy: the last hidden child (never the template), else a new one. The caller places
   // it; an effect plays when activated. Nothing without a template.
@@ -16,4 +17,7 @@ class ParticleManager : public engine::ComponentBase<ParticleManager> {
   void DestroyAll();
 
   void RemapRefs(engine::RefRemap& remap) override { remap(_prefab); }
+
+ private:
+  engine::Ref<engine::GameObject> _prefab;
 };

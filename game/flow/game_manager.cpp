@@ -31,6 +31,16 @@ GameManager::GameManager(const GameManager& o)
       _levelAsset(o._levelAsset), _player(o._player), _debug(o._debug) {}
 GameManager::~GameManager() = default;
 
+void GameManager::Setup(const Links& links) {
+  _camera = links.camera;
+  _ui = links.ui;
+  _effect = links.effect;
+  _level = links.level;
+  _levelAsset = links.levelAsset;
+  _player = links.player;
+  _debug = links.debug;
+}
+
 void GameManager::RemapRefs(engine::RefRemap& remap) {
   remap(_camera);
   remap(_ui);

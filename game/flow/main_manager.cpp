@@ -24,6 +24,16 @@ MainManager::MainManager(const MainManager& o)
       mainCamera(o.mainCamera), inGameAds(o.inGameAds) {}
 MainManager::~MainManager() = default;
 
+void MainManager::Setup(const Links& links) {
+  _game = links.game;
+  _input = links.input;
+  _ui = links.ui;
+  _sound = links.sound;
+  _ad = links.ad;
+  mainCamera = links.mainCamera;
+  inGameAds = links.inGameAds;
+}
+
 void MainManager::RemapRefs(engine::RefRemap& remap) {
   remap(_game);
   remap(_input);
@@ -60,7 +70,7 @@ engine::Routine MainManager::CoInitialize() {
     while (!_ad->SdkReady()) co_yield nullptr;
     switch (_ad->NeedsGdprConsent()) {
       case GdprConsent::Needed:
-        co_yield GdprDialog::CoShow(_ui->gdprRoot.get());
+        co_yield GdprDialog::CoShow(_ui->gdprParent());
         user.canSkipGdprCheck = true;
         user.gdprAccepted = true;
         user.Save();
@@ -81,7 +91,7 @@ engine::Routine MainManager::CoInitialize() {
   if (inGameAds) inGameAds->Start();
   _game->Initialize(*_data, *_input, *_sound, *_ad, *_firebase);
 
-  if (_ui->black) _ui->black->SetActive(false);
+  if (engine::GameObject* black = _ui->blackCover()) black->SetActive(false);
   _data->process.initialize = false;
 
   co_yield CoStartGame();

@@ -23,6 +23,17 @@ LevelManager::LevelManager(const LevelManager& o)
       _sharkAnimator(o._sharkAnimator), _sharkPath(o._sharkPath), _sharkParticle1(o._sharkParticle1), _sharkParticle2(o._sharkParticle2) {}
 LevelManager::~LevelManager() = default;
 
+void LevelManager::Setup(Parts parts) {
+  root = parts.root;
+  bgRoot = parts.bgRoot;
+  _bevelMesh = std::move(parts.bevelMesh);
+  _shark = parts.shark;
+  _sharkAnimator = parts.sharkAnimator;
+  _sharkPath = parts.sharkPath;
+  _sharkParticle1 = parts.sharkParticle1;
+  _sharkParticle2 = parts.sharkParticle2;
+}
+
 void LevelManager::Initialize() {
   if (!root) return;
   for (engine::Transform* child : root->transform()->children()) engine().scene().Destroy(child->gameObject());

@@ -13,13 +13,13 @@ class GunTest : public CombatScene {
   void SetUp() override { Floor(); }
   int Bullets() const {
     int n = 0;
-    for (engine::Transform* t : manager->bulletRoot->transform()->children())
+    for (engine::Transform* t : manager->bulletParent()->transform()->children())
       if (t->gameObject()->GetComponent<Bullet>()) ++n;
     return n;
   }
   std::vector<Bullet*> BulletList() const {
     std::vector<Bullet*> out;
-    for (engine::Transform* t : manager->bulletRoot->transform()->children())
+    for (engine::Transform* t : manager->bulletParent()->transform()->children())
       if (auto* b = t->gameObject()->GetComponent<Bullet>()) out.push_back(b);
     return out;
   }

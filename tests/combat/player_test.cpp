@@ -76,7 +76,9 @@ TEST_F(PlayerTest, FallingOnlyAboveTheThreshold) {
     EXPECT_EQ(p->animationSource()->currentStateName(), k.falling ? "Falling" : "Idle") << k.speed;
   }
   // With fall detection off nothing falls.
-  manager->constants.front().落下アニメ = false;
+  std::vector<PlayerManager::Constant> sets = manager->allConstants();
+  sets.front().落下アニメ = false;
+  manager->SetConstants(sets, manager->constantName());
   p->rigidbody()->set_velocity({0, -50, 0});
   p->Update();
   EXPECT_FALSE(p->falling());
@@ -95,8 +97,10 @@ class TapTest : public CombatScene {
     aim->set_radius(1);
     aim->set_isTrigger(true);
     camera = scene().CreateGameObject("CameraManager")->AddComponent<CameraManager>();
-    camera->_mainCamera = cam;
-    camera->_collider = aim;
+    CameraManager::Parts parts;
+    parts.mainCamera = cam;
+    parts.collider = aim;
+    camera->Setup(std::move(parts));
     Frames(1);
     centre = cam->WorldToScreenPoint({0, 1, 0});
   }
@@ -176,11 +180,13 @@ TEST_F(PlayerTest, NextLevelTransitionCarriesTheUserUnderAPlainDrone) {
   engine::GameObject* stand = scene().CreateGameObject("Stand", nextObj->transform());
   stand->transform()->set_position({4, 1, 6});
   stand->AddComponent<LevelPlayer>()->user = true;
-  manager->_drone = scene().CreateGameObject("Drone");
+  manager->Setup({.playerRoot = manager->playerParent(),
+                  .bulletRoot = manager->bulletParent(),
+                  .drone = scene().CreateGameObject("Drone")});
 
   ManualCoroutine co(manager->CoNextLevel(data));
   EXPECT_TRUE(data.game.process.nextLevel);
-  EXPECT_TRUE(manager->_drone->activeSelf());
+  EXPECT_TRUE(manager->drone()->activeSelf());
   EXPECT_EQ(user->animationName(), "HangingIdle");
   int frames = 0;
   while (co.MoveNext() && frames < 600) {
@@ -189,7 +195,7 @@ TEST_F(PlayerTest, NextLevelTransitionCarriesTheUserUnderAPlainDrone) {
   }
   EXPECT_LT(frames, 600);
   EXPECT_FALSE(data.game.process.nextLevel);
-  EXPECT_FALSE(manager->_drone->activeSelf());
+  EXPECT_FALSE(manager->drone()->activeSelf());
   EXPECT_EQ(user->animationName(), "Idle");
   const engine::Vector3 hips = user->rigidbody()->position();
   // Released 0.3 s before the end, the body drifts a little on.

@@ -35,17 +35,20 @@ class LevelBuildingTest : public ::testing::Test {
     engine::Scene& s = eng->scene();
     engine::GameObject* manager = s.CreateGameObject("LevelAssetManager");
     asset = manager->AddComponent<LevelAssetManager>();
+    std::vector<LevelAssetManager::Constant> sets;
     for (const char* set : {"Default", "Ketch83"}) {
-      asset->constants.push_back({set, set, "", 3});
+      sets.push_back({set, set, "", 3});
       engine::GameObject* setRoot = s.CreateGameObject(set, manager->transform());
       for (int i = 0; i < 10; ++i) MakeTemplate(setRoot, std::string(set) + std::to_string(i));
     }
+    asset->SetConstants(sets);
     engine::GameObject* lm = s.CreateGameObject("LevelManager");
     levels = lm->AddComponent<LevelManager>();
-    levels->root = s.CreateGameObject("LevelRoot", lm->transform());
-    levels->bgRoot = s.CreateGameObject("bg", lm->transform());
-    s.CreateGameObject("SeaShark", levels->bgRoot->transform());
-    s.CreateGameObject("Fog", levels->bgRoot->transform());
+    levelParts.root = s.CreateGameObject("LevelRoot", lm->transform());
+    levelParts.bgRoot = s.CreateGameObject("bg", lm->transform());
+    s.CreateGameObject("SeaShark", levelParts.bgRoot->transform());
+    s.CreateGameObject("Fog", levelParts.bgRoot->transform());
+    levels->Setup(levelParts);
     asset->Initialize();
   }
   void TearDown() override {
@@ -72,7 +75,7 @@ class LevelBuildingTest : public ::testing::Test {
   }
   std::vector<engine::GameObject*> Built() const {
     std::vector<engine::GameObject*> out;
-    for (engine::Transform* c : levels->root->transform()->children())
+    for (engine::Transform* c : levels->levelParent()->transform()->children())
       if (!c->gameObject()->destroying()) out.push_back(c->gameObject());
     return out;
   }
@@ -82,21 +85,24 @@ class LevelBuildingTest : public ::testing::Test {
   std::unique_ptr<Data> data;
   LevelAssetManager* asset = nullptr;
   LevelManager* levels = nullptr;
+  LevelManager::Parts levelParts;  // what `levels` was set up with
 };
 
 TEST_F(LevelBuildingTest, SetChoiceFollowsTheExperimentGroup) {
   data->user.testKetch83Default = false;
   data->user.testKetch83Sort = false;
   asset->StartGame(*data);
-  EXPECT_EQ(asset->constantName, "Default");
+  EXPECT_EQ(asset->constantName(), "Default");
   data->user.testKetch83Default = true;
   asset->StartGame(*data);
-  EXPECT_EQ(asset->constantName, "Ketch83");
+  EXPECT_EQ(asset->constantName(), "Ketch83");
   EXPECT_EQ(asset->gameObject()->name(), "LevelAssetManager_Ketch83");
   EXPECT_TRUE(asset->GetRoot()->activeSelf());
   EXPECT_EQ(asset->GetMaxLevel(), 10);
   EXPECT_EQ(asset->GetLevelPrefab(12)->name(), "Ketch830") << "an index beyond the count uses template 0";
-  asset->constantName = "NoSuchSet";
+  asset->set_overrideConstantName("NoSuchSet");
+  asset->StartGame(*data);
+  EXPECT_EQ(asset->constantName(), "NoSuchSet") << "the override wins over the group";
   EXPECT_EQ(asset->GetConstant().名前, "Default") << "an unknown set name falls back to the first";
 }
 
@@ -141,7 +147,7 @@ TEST_F(LevelBuildingTest, BackgroundFollowsFogSwitchAndLevel) {
     data->user.level = level;
     levels->StartLevel(*data, *asset);
     EXPECT_EQ(LevelManager::BackgroundName(*data), expected);
-    EXPECT_TRUE(levels->bgRoot->transform()->Find(expected)->gameObject()->activeSelf());
+    EXPECT_TRUE(levels->backgroundParent()->transform()->Find(expected)->gameObject()->activeSelf());
   }
 }
 
@@ -179,12 +185,14 @@ TEST(ShippedLevelContent, LoadsIntoSetRootsAndBuildsThePlayableLevel) {
   const char* env = std::getenv("TIDEFIRE_ASSETS");
   LoadLevelSets(*asset, fs::path(env && *env ? env : TIDEFIRE_SOURCE_ASSETS) / "levels");
   asset->Initialize();
-  ASSERT_EQ(asset->constants.size(), 3u);
+  ASSERT_EQ(asset->constants().size(), 3u);
   EXPECT_GE(asset->GetMaxLevel(), 20);
   EXPECT_FALSE(asset->GetLevelPrefab(0)->activeSelf()) << "templates are stored inactive";
 
   auto* lm = eng.scene().CreateGameObject("LevelManager")->AddComponent<LevelManager>();
-  lm->root = eng.scene().CreateGameObject("LevelRoot");
+  LevelManager::Parts parts;
+  parts.root = eng.scene().CreateGameObject("LevelRoot");
+  lm->Setup(parts);
   data.user.level = 0;
   LevelData state = lm->StartLevel(data, *asset);
   ASSERT_TRUE(state.currentLevel);
@@ -212,7 +220,8 @@ TEST_F(LevelBuildingTest, BevellingReplacesPlainCubesButATntCrateKeepsItsCube) {
   crate->transform()->SetParent(tmpl->transform(), false);
   crate->AddComponent<Tnt>();
   auto bevel = engine::RenderWorld::Of(*eng).builtinMesh(engine::PrimitiveType::BevelledCube);
-  levels->_bevelMesh = bevel;
+  levelParts.bevelMesh = bevel;
+  levels->Setup(levelParts);
   data->user.level = 0;
   data->user.testBevel = true;
   LevelData state = levels->StartLevel(*data, *asset);

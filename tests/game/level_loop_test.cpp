@@ -54,8 +54,8 @@ class LevelLoopTest : public ::testing::Test {
   // The fighters stand pinned in place, so that only the test decides who falls: the loop's own
   // paths are what is tested here, not the fighting.
   void PinFighters() {
-    if (!scene.player || !scene.player->playerRoot) return;
-    for (engine::Rigidbody* body : scene.player->playerRoot->GetComponentsInChildren<engine::Rigidbody>(true))
+    if (!scene.player || !scene.player->playerParent()) return;
+    for (engine::Rigidbody* body : scene.player->playerParent()->GetComponentsInChildren<engine::Rigidbody>(true))
       if (!body->isKinematic()) body->set_isKinematic(true);
   }
   void Frame() {

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
 
   app::MainScene scene = app::BuildMainScene(eng, false);
   GameUiManager& ui = *scene.gameUi;
-  EffectManager& effect = *scene.game->_effect;
+  EffectManager& effect = *scene.game->effect();
   // Replace the simple screen with ours.
   for (engine::Transform* child : std::vector<engine::Transform*>(ui.transform()->children()))
     eng.scene().DestroyImmediate(child->gameObject());
