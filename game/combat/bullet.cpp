@@ -10,7 +10,15 @@
 #include "game/data/data.h"
 #include "game/flow/game_manager.h"
 
-void Bullet::Shoot(engine::Vector3 direction, float shootPower, bool isEnemy, float bulletPower) {
+void Bullet::Setup(Parts parts) {
+  _rigidbody = parts.rigidbody;
+  _hitfx = parts.hitfx;
+  _renderer = parts.renderer;
+  _enemyBulletMaterial = std::move(parts.enemyBulletMaterial);
+}
+
+void Bullet::Shoot(engine::Vector3 direction, float shootPower, bool isEnemy, float bulletPower, Player* shooter) {
+  _shooter = shooter;
   _bulletPower = bulletPower;
   if (isEnemy && _enemyBulletMaterial && _renderer) _renderer->set_sharedMaterial(_enemyBulletMaterial);
   engine::Rigidbody* body = _rigidbody ? _rigidbody.get() : GetComponent<engine::Rigidbody>();

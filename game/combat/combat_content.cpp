@@ -96,11 +96,13 @@ GameObject* Bloods(engine::Scene& scene) {
                                {Color(0.9f, 0.1f, 0.1f), Color(0.6f, 0.02f, 0.05f)},
                                {Color(0.65f, 0.2f, 0.9f), Color(0.4f, 0.05f, 0.6f)}};
   const char* names[3] = {"Blue", "Red", "Purple"};
+  std::vector<engine::Ref<GameObject>> effects;
   for (int i = 0; i < 3; ++i) {
     GameObject* child = scene.CreateGameObject(names[i], go->transform());
     Burst(child, colours[i][0], colours[i][1], 16, 2.5f, 0.1f, 0.6f)->gravityModifier = 1.0f;
-    blood->_effects.emplace_back(child);
+    effects.emplace_back(child);
   }
+  blood->Setup(std::move(effects));
   go->AddComponent<TimedDestroy>()->lifetime = 1.0f;
   return go;
 }
@@ -116,11 +118,11 @@ GameObject* BulletTemplate(engine::Scene& scene, GameObject* hitfx) {
   rb->set_collisionDetectionMode(engine::CollisionDetectionMode::ContinuousDynamic);
   auto* renderer = go->GetComponent<engine::MeshRenderer>();
   renderer->set_sharedMaterial(engine::Material::Create(Color(1.0f, 0.85f, 0.2f), engine::ShaderKind::Unlit));
-  auto* bullet = go->AddComponent<Bullet>();
-  bullet->_rigidbody = rb;
-  bullet->_renderer = renderer;
-  bullet->_hitfx = hitfx;
-  bullet->_enemyBulletMaterial = engine::Material::Create(Color(1.0f, 0.25f, 0.2f), engine::ShaderKind::Unlit);
+  go->AddComponent<Bullet>()->Setup(
+      {.rigidbody = rb,
+       .hitfx = hitfx,
+       .renderer = renderer,
+       .enemyBulletMaterial = engine::Material::Create(Color(1.0f, 0.25f, 0.2f), engine::ShaderKind::Unlit)});
   return go;
 }
 

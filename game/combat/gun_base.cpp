@@ -112,8 +112,7 @@ engine::Vector3 GunBase::FireBullet(engine::Vector3 from, engine::Vector3 aim, P
     go->set_layer(Constant::Shared().playerBulletLayer);
     go->SetActive(true);
     if (auto* bullet = go->GetComponent<Bullet>()) {
-      bullet->_shooter = &player;
-      bullet->Shoot(direction, kShootPower, player.isEnemy(), bulletPower);
+      bullet->Shoot(direction, kShootPower, player.isEnemy(), bulletPower, &player);
     }
   }
   if (shootFX) shootFX->Play();

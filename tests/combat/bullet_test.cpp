@@ -58,8 +58,8 @@ TEST_F(BulletTest, BodyIsPushedAwayFromTheBullet) {
 TEST_F(BulletTest, EnemyAndUserBulletsShareTheLayerAndDifferInMaterial) {
   Bullet* mine = Fire({0, 50, 0}, {0, 0, 1}, false, 10);
   Bullet* theirs = Fire({5, 50, 0}, {0, 0, 1}, true, 5);
-  EXPECT_EQ(theirs->_renderer->sharedMaterial(), theirs->_enemyBulletMaterial);
-  EXPECT_NE(mine->_renderer->sharedMaterial(), mine->_enemyBulletMaterial);
+  EXPECT_EQ(theirs->GetComponent<engine::Renderer>()->sharedMaterial(), theirs->enemyBulletMaterial());
+  EXPECT_NE(mine->GetComponent<engine::Renderer>()->sharedMaterial(), mine->enemyBulletMaterial());
   EXPECT_EQ(theirs->bulletPower(), 5);
 }
 
@@ -72,9 +72,9 @@ TEST_F(BulletTest, CharacterHitShowsBloodInItsColour) {
   ASSERT_EQ(Children(manager->effectParent()), 1u);
   engine::GameObject* blood = manager->effectParent()->transform()->children()[0]->gameObject();
   auto* fx = blood->GetComponent<BloodEffect>();
-  ASSERT_EQ(fx->_effects.size(), 3u);
+  ASSERT_EQ(fx->effects().size(), 3u);
   for (size_t i = 0; i < 3; ++i)
-    EXPECT_EQ(fx->_effects[i]->activeSelf(), static_cast<int>(i) == static_cast<int>(enemy->bloodEffectType()));
+    EXPECT_EQ(fx->effects()[i]->activeSelf(), static_cast<int>(i) == static_cast<int>(enemy->bloodEffectType()));
   EXPECT_EQ(enemy->bloodEffectType(), EffectType::Red);
 }
 
