@@ -19,10 +19,11 @@ void SetTargetRotationLocal(engine::ConfigurableJoint& joint, const engine::Quat
 
 class CopyRotation : public engine::ComponentBase<CopyRotation> {
  public:
-  bool _isActive = true;
-  engine::Ref<engine::Transform> _targetTransform;
-  engine::Ref<engine::ConfigurableJoint> _configurableJoint;
-  engine::Quaternion _startQuaternionOffset;
+  // Steers `joint` (this bone's own joint when absent) toward the local rotation of `target`.
+  void Setup(engine::ConfigurableJoint* joint, engine::Transform* target) {
+    _configurableJoint = joint;
+    _targetTransform = target;
+  }
 
   void Awake() override;
   void Update() override;
@@ -34,4 +35,10 @@ class CopyRotation : public engine::ComponentBase<CopyRotation> {
     remap(_targetTransform);
     remap(_configurableJoint);
   }
+
+ private:
+  bool _isActive = true;
+  engine::Ref<engine::Transform> _targetTransform;
+  engine::Ref<engine::ConfigurableJoint> _configurableJoint;
+  engine::Quaternion _startQuaternionOffset;
 };

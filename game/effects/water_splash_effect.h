@@ -11,11 +11,14 @@ class WaterSplashEffect : public engine::ComponentBase<WaterSplashEffect>,
                           public engine::CollisionListener,
                           public IStartLevel {
  public:
-  engine::Ref<ParticleManager> _particle;
-
+  // The pool of splashes it shows.
+  void Setup(ParticleManager* splashes) { _particle = splashes; }
   void StartLevel() override {
     if (_particle) _particle->HideAll();
   }
   void OnTriggerEnter(engine::Collider& other) override;
   void RemapRefs(engine::RefRemap& remap) override { remap(_particle); }
+
+ private:
+  engine::Ref<ParticleManager> _particle;
 };

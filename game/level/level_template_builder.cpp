@@ -101,7 +101,7 @@ engine::GameObject* LevelTemplateBuilder::Build(const LevelSpec& spec, int hitsP
   auto* trigger = water->AddComponent<engine::BoxCollider>();
   trigger->set_size(spec.water.size);
   trigger->set_isTrigger(true);
-  water->AddComponent<WaterSplashEffect>()->_particle = splashes_;
+  water->AddComponent<WaterSplashEffect>()->Setup(splashes_);
   return root;
 }
 
