@@ -16,14 +16,17 @@ class MainButton final : public engine::ComponentBase<MainButton>,
                          public engine::IDragHandler,
                          public engine::IEndDragHandler {
  public:
-  engine::Ref<Manager> _manager;
-
+  // The manager the presses and drags go to.
+  void Setup(Manager* manager);
   void OnPointerDown(engine::PointerEventData& e) override;
   void OnPointerUp(engine::PointerEventData& e) override;
   void OnBeginDrag(engine::PointerEventData& e) override;
   void OnDrag(engine::PointerEventData& e) override;
   void OnEndDrag(engine::PointerEventData& e) override;
   void RemapRefs(engine::RefRemap& remap) override;
+
+ private:
+  engine::Ref<Manager> _manager;
 };
 
 }  // namespace Corvalen::Draftwell

@@ -1,6 +1,7 @@
 #include "game/framework/manager.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -32,6 +33,17 @@ Manager::Manager(const Manager& o)
       _levelSlideInPositon(o._levelSlideInPositon),
       _levelSlideOutPosition(o._levelSlideOutPosition),
       _levelIndex(o._levelIndex) {}
+
+void Manager::Setup(Settings settings) {
+  _levelRoot = settings.levelRoot;
+  _levels = std::move(settings.levels);
+  _levelIndex = settings.firstLevel;
+  _levelSlideInPositon = settings.levelSlideInPosition;
+  _levelSlideOutPosition = settings.levelSlideOutPosition;
+}
+
+engine::Transform* Manager::levelRoot() const { return _levelRoot.get(); }
+Level* Manager::currentLevel() const { return _currentLevel.get(); }
 
 void Manager::RemapRefs(engine::RefRemap& remap) {
   remap(_levelRoot);
