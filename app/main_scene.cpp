@@ -182,8 +182,10 @@ MainScene BuildMainScene(engine::Engine& engine, bool start) {
   BuildAdmix(scene, level->gameObject(), adParts);
   // The hidden tap code that opens the mediation debugger is a per-build setting; without one
   // there is no tap code.
-  if (const char* code = std::getenv("TIDEFIRE_HIDDEN_COMMAND"); code && *code)
-    adParts.hiddenCommand = Child(scene, "HiddenCommand", uiRoot)->AddComponent<Tessel::HiddenCommand>(std::string(code));
+  if (const char* code = std::getenv("TIDEFIRE_HIDDEN_COMMAND"); code && *code) {
+    engine::GameObject* hidden = Child(scene, "HiddenCommand", uiRoot);
+    adParts.hiddenCommand = hidden->AddComponent<Tessel::HiddenCommand>(std::string(code));
+  }
   ad->Setup(adParts);
   auto* levelAsset = Child(scene, "LevelAssetManager", gameObj)->AddComponent<LevelAssetManager>();
   BlockBehaviour::InstallBlockContent(scene.engine());

@@ -183,9 +183,11 @@ VibrationButton* Vibration(Kit& k, GameObject* parent, const char* name, Vector2
   BdButton* b = PressButton(k, parent, name, k.disc, anchor, pos, {size, size}, kGreen, &face);
   auto* v = b->gameObject()->AddComponent<VibrationButton>();
   const Vector2 icon{size * 0.62f, size * 0.62f};
-  v->Setup({.button = b,
-            .on = ImageAt(k, face, "On", ScreenSprites::VibrationIcon(true), {0.5f, 0.5f}, {0, 0}, icon, Color::white())->gameObject(),
-            .off = ImageAt(k, face, "Off", ScreenSprites::VibrationIcon(false), {0.5f, 0.5f}, {0, 0}, icon, Color(1, 1, 1, 0.8f))->gameObject()});
+  GameObject* on =
+      ImageAt(k, face, "On", ScreenSprites::VibrationIcon(true), {0.5f, 0.5f}, {0, 0}, icon, Color::white())->gameObject();
+  GameObject* off =
+      ImageAt(k, face, "Off", ScreenSprites::VibrationIcon(false), {0.5f, 0.5f}, {0, 0}, icon, Color(1, 1, 1, 0.8f))->gameObject();
+  v->Setup({.button = b, .on = on, .off = off});
   return v;
 }
 
@@ -243,11 +245,14 @@ GunList* BuildGunList(Kit& k, GameObject* canvas) {
   auto* anim = prefab->AddComponent<Tessel::UI::ButtonPressAnimation>();
   anim->Setup(face->GetComponent<engine::RectTransform>());
   auto* gb = prefab->AddComponent<GunListButton>();
-  GameObject* notSel = ImageAt(k, face, "NotSelect", k.plate, {0.5f, 0.5f}, {0, 0}, {250, 250}, Color(0.82f, 0.84f, 0.92f, 1))->gameObject();
+  GameObject* notSel =
+      ImageAt(k, face, "NotSelect", k.plate, {0.5f, 0.5f}, {0, 0}, {250, 250}, Color(0.82f, 0.84f, 0.92f, 1))->gameObject();
   GameObject* sel = ImageAt(k, face, "Select", k.plate, {0.5f, 0.5f}, {0, 0}, {250, 250}, kOrange)->gameObject();
   ImageAt(k, sel, "Tick", k.disc, {1, 1}, {-10, -10}, {70, 70}, kGreen);
-  gb->Setup({.select = sel, .notSelect = notSel, .icon = ImageAt(k, face, "Icon", nullptr, {0.5f, 0.5f}, {0, 0}, {210, 210}, kInk)});
-  list->Setup({.panel = prt, .closeButton = close, .background = bg, .buttonPrefab = gb, .buttonRoot = buttons->transform()});
+  engine::Image* icon = ImageAt(k, face, "Icon", nullptr, {0.5f, 0.5f}, {0, 0}, {210, 210}, kInk);
+  gb->Setup({.select = sel, .notSelect = notSel, .icon = icon});
+  list->Setup(
+      {.panel = prt, .closeButton = close, .background = bg, .buttonPrefab = gb, .buttonRoot = buttons->transform()});
   return list;
 }
 
