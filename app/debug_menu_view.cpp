@@ -15,6 +15,12 @@ namespace {
 
 // One menu button: shows an entry's label (or the toggle label) and runs its action on a click.
 class DebugButton : public engine::ComponentBase<DebugButton>, public engine::IPointerClickHandler {
+ private:
+  engine::Ref<DebugManager> debug;
+  engine::Ref<engine::Text> text;
+  int entry = -1;  // -1: the toggle button
+  engine::Ref<engine::GameObject> menu;
+
  public:
   // The manager whose entries it shows, and which entry (-1: the toggle button, which shows and
   // hides `menu`).
@@ -53,12 +59,6 @@ class DebugButton : public engine::ComponentBase<DebugButton>, public engine::IP
     r(text);
     r(menu);
   }
-
- private:
-  engine::Ref<DebugManager> debug;
-  engine::Ref<engine::Text> text;
-  int entry = -1;  // -1: the toggle button
-  engine::Ref<engine::GameObject> menu;
 };
 
 DebugButton* Button(engine::Scene& scene, engine::Transform* parent, engine::Vector2 anchor, engine::Vector2 pos,

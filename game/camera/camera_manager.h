@@ -18,6 +18,14 @@ class Data;
 class Player;
 
 class CameraManager : public engine::ComponentBase<CameraManager> {
+ private:
+  engine::Ref<engine::Camera> _mainCamera;
+  engine::Ref<engine::VirtualCamera> _virtualCamera;
+  engine::Ref<engine::TargetGroup> _targetGroup;
+  engine::Ref<engine::Collider> _collider;
+  std::string _settingName = "Default";
+  std::vector<CameraSettings> _settings;
+
  public:
   // The camera objects it steers (the rendering camera, the virtual camera that drives it, the
   // framing group, the aim collider) and the named settings to choose from.
@@ -46,12 +54,4 @@ class CameraManager : public engine::ComponentBase<CameraManager> {
   void KillPlayer(Player& player) { (void)player; }
 
   void RemapRefs(engine::RefRemap& remap) override;
-
- private:
-  engine::Ref<engine::Camera> _mainCamera;
-  engine::Ref<engine::VirtualCamera> _virtualCamera;
-  engine::Ref<engine::TargetGroup> _targetGroup;
-  engine::Ref<engine::Collider> _collider;
-  std::string _settingName = "Default";
-  std::vector<CameraSettings> _settings;
 };

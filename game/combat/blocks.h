@@ -32,6 +32,9 @@ class Block : public engine::ComponentBase<Block, BlockBase>, public IStartLevel
 };
 
 class DestructibleBlock : public engine::ComponentBase<DestructibleBlock, BlockBase>, public engine::CollisionListener {
+ private:
+  engine::Ref<MeshBreaker> _meshBreaker;
+
  public:
   float 爆発半径 = 5;
   int 破壊度 = 0;  // raised per bullet: the look then shows crack B1 at 0, B2 at 1, shatters at 2
@@ -43,12 +46,12 @@ class DestructibleBlock : public engine::ComponentBase<DestructibleBlock, BlockB
   void OnCollisionEnter(const engine::Collision& collision) override;
   void Refresh();
   void RemapRefs(engine::RefRemap& remap) override;
-
- private:
-  engine::Ref<MeshBreaker> _meshBreaker;
 };
 
 class Tnt : public engine::ComponentBase<Tnt, BlockBase>, public engine::CollisionListener {
+ private:
+  engine::Ref<MeshBreaker> _meshBreaker;
+
  public:
   float 爆発半径 = 5;
   float 爆発力 = 3000;
@@ -67,7 +70,4 @@ class Tnt : public engine::ComponentBase<Tnt, BlockBase>, public engine::Collisi
   // closer than 爆発半径 to `centre`.
   void ThrowEnemies(const LevelData& level, engine::Vector3 centre) const;
   void RemapRefs(engine::RefRemap& remap) override;
-
- private:
-  engine::Ref<MeshBreaker> _meshBreaker;
 };

@@ -11,6 +11,9 @@ enum class EffectType : int { Blue = 0, Red = 1, Purple = 2 };
 
 // On the blood template: one child effect per EffectType, in the enumeration's order.
 class BloodEffect : public engine::ComponentBase<BloodEffect> {
+ private:
+  std::vector<engine::Ref<engine::GameObject>> _effects;
+
  public:
   // The effects, one per EffectType in the enumeration's order.
   void Setup(std::vector<engine::Ref<engine::GameObject>> effects) { _effects = std::move(effects); }
@@ -24,9 +27,6 @@ class BloodEffect : public engine::ComponentBase<BloodEffect> {
   void RemapRefs(engine::RefRemap& remap) override {
     for (auto& e : _effects) remap(e);
   }
-
- private:
-  std::vector<engine::Ref<engine::GameObject>> _effects;
 };
 
 // Destroys its object a while after it became active (hit effects and blood bursts).

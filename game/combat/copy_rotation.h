@@ -18,6 +18,12 @@ void SetTargetRotationLocal(engine::ConfigurableJoint& joint, const engine::Quat
 }  // namespace ConfigurableJointExtensions
 
 class CopyRotation : public engine::ComponentBase<CopyRotation> {
+ private:
+  bool _isActive = true;
+  engine::Ref<engine::Transform> _targetTransform;
+  engine::Ref<engine::ConfigurableJoint> _configurableJoint;
+  engine::Quaternion _startQuaternionOffset;
+
  public:
   // Steers `joint` (this bone's own joint when absent) toward the local rotation of `target`.
   void Setup(engine::ConfigurableJoint* joint, engine::Transform* target) {
@@ -35,10 +41,4 @@ class CopyRotation : public engine::ComponentBase<CopyRotation> {
     remap(_targetTransform);
     remap(_configurableJoint);
   }
-
- private:
-  bool _isActive = true;
-  engine::Ref<engine::Transform> _targetTransform;
-  engine::Ref<engine::ConfigurableJoint> _configurableJoint;
-  engine::Quaternion _startQuaternionOffset;
 };

@@ -24,6 +24,17 @@ class Data;
 class LevelPlayer;
 class PlayerManager;
 
+// The parts and authored settings of a character, given once by the template builder: the ragdoll
+// body and the animated skeleton its joints follow, the point the gun hand turns to, the side and
+// the blood colour of its hits.
+struct PlayerSetup {
+  engine::Animator* animation = nullptr;
+  engine::Animator* animationSource = nullptr;
+  engine::Transform* aimTransform = nullptr;
+  bool isEnemy = true;
+  EffectType bloodEffectType = EffectType::Blue;
+};
+
 // Colliders the tap ray looks through (it then aims at the camera's aim collider).
 class HitIgnore : public engine::ComponentBase<HitIgnore> {};
 // Marks the user's side; nothing reads it.
@@ -38,19 +49,28 @@ struct FreshOnCopy {
   FreshOnCopy& operator=(const FreshOnCopy&) { return *this; }
 };
 
-// The parts and authored settings of a character, given once by the template builder: the ragdoll
-// body and the animated skeleton its joints follow, the point the gun hand turns to, the side and
-// the blood colour of its hits.
-struct PlayerSetup {
-  engine::Animator* animation = nullptr;
-  engine::Animator* animationSource = nullptr;
-  engine::Transform* aimTransform = nullptr;
-  bool isEnemy = true;
-  EffectType bloodEffectType = EffectType::Blue;
-};
-
 class Player : public engine::ComponentBase<Player> {
  public:
+  // ---- set-up ----
+  // The template's set-up: its parts and authored settings (copies of the template keep them).
+  void Setup(const PlayerSetup& setup);
+  // The manager whose active constant holds the fall settings (the game's when absent).
+  PlayerManager* manager() const { return _manager.get(); }
+  void set_manager(PlayerManager* manager);
+  // Ends the enemy's timed shooting (a failed level does; shots asked for still fire).
+  void StopAutoShoot();
+
+  // ---- parts and state ----
+  engine::Animator* animation() const { return _animation.get(); }
+  // The hand's rotation offset towards the aim and the gun's own rotation in the hand.
+  engine::Vector3 gunRotationOffset() const { return _gunRotationOffset; }
+  engine::Quaternion gunRotation() const { return _gunRotation; }
+  // The last real target shot at; a shot without a hit goes there again.
+  engine::Vector3 lastTarget() const { return _prevTarget; }
+  // The animation the fall test returns to when not falling ("Idle", "HangingIdle"; none after
+  // the victory dance).
+  const std::string& animationName() const { return _animationName; }
+
   // ---- properties ----
   engine::Rigidbody* rigidbody() const;
   engine::Rigidbody* rightHandRigidbody() const { return _rightHandRigidBody.get(); }
@@ -69,22 +89,8 @@ class Player : public engine::ComponentBase<Player> {
   engine::Transform* muzzleTransform() const { return _muzzleTransform.get(); }
   engine::Transform* aimTransform() const { return _aimTransform.get(); }
   const std::string& skinName() const { return _skinName; }
-  engine::Animator* animation() const { return _animation.get(); }
-  // The hand's rotation offset towards the aim and the gun's own rotation in the hand.
-  engine::Vector3 gunRotationOffset() const { return _gunRotationOffset; }
-  engine::Quaternion gunRotation() const { return _gunRotation; }
-  // The last real target shot at; a shot without a hit goes there again.
-  engine::Vector3 lastTarget() const { return _prevTarget; }
-  // The animation the fall test returns to when not falling ("Idle", "HangingIdle"; none after
-  // the victory dance).
-  const std::string& animationName() const { return _animationName; }
-  // The manager whose active constant holds the fall settings (the game's when absent).
-  PlayerManager* manager() const { return _manager.get(); }
-  void set_manager(PlayerManager* manager);
 
   // ---- operations ----
-  // The template's set-up: its parts and authored settings (copies of the template keep them).
-  void Setup(const PlayerSetup& setup);
   // One-time set-up after spawning at `stand`.
   void Set(Data& data, LevelPlayer& stand);
   void SetGun(GunType type);
@@ -102,8 +108,6 @@ class Player : public engine::ComponentBase<Player> {
   // Marks the character killed and reports it to the game manager (once).
   void OnKilled();
   engine::Routine CoAutoShoot(Data& data);
-  // Ends the enemy's timed shooting (a failed level does; shots asked for still fire).
-  void StopAutoShoot();
 
   // The frame's fall test, development keys, enemy shooting, kill test and gun upkeep.
   void Update() override;

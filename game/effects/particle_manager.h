@@ -6,6 +6,9 @@
 #include "engine/core/ref_remap.h"
 
 class ParticleManager : public engine::ComponentBase<ParticleManager> {
+ private:
+  engine::Ref<engine::GameObject> _prefab;
+
  public:
   // The template of the effect (kept inactive; copies are made of it).
   void Setup(engine::GameObject* prefab) { _prefab = prefab; }
@@ -17,7 +20,4 @@ class ParticleManager : public engine::ComponentBase<ParticleManager> {
   void DestroyAll();
 
   void RemapRefs(engine::RefRemap& remap) override { remap(_prefab); }
-
- private:
-  engine::Ref<engine::GameObject> _prefab;
 };

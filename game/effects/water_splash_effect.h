@@ -10,6 +10,9 @@
 class WaterSplashEffect : public engine::ComponentBase<WaterSplashEffect>,
                           public engine::CollisionListener,
                           public IStartLevel {
+ private:
+  engine::Ref<ParticleManager> _particle;
+
  public:
   // The pool of splashes it shows.
   void Setup(ParticleManager* splashes) { _particle = splashes; }
@@ -18,7 +21,4 @@ class WaterSplashEffect : public engine::ComponentBase<WaterSplashEffect>,
   }
   void OnTriggerEnter(engine::Collider& other) override;
   void RemapRefs(engine::RefRemap& remap) override { remap(_particle); }
-
- private:
-  engine::Ref<ParticleManager> _particle;
 };

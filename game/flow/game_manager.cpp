@@ -25,12 +25,6 @@
 
 GameManager* GameManager::instance_ = nullptr;
 
-GameManager::GameManager() = default;
-GameManager::GameManager(const GameManager& o)
-    : ComponentBase(o), _camera(o._camera), _ui(o._ui), _effect(o._effect), _level(o._level),
-      _levelAsset(o._levelAsset), _player(o._player), _debug(o._debug) {}
-GameManager::~GameManager() = default;
-
 void GameManager::Setup(const Links& links) {
   _camera = links.camera;
   _ui = links.ui;
@@ -40,6 +34,12 @@ void GameManager::Setup(const Links& links) {
   _player = links.player;
   _debug = links.debug;
 }
+
+GameManager::GameManager() = default;
+GameManager::GameManager(const GameManager& o)
+    : ComponentBase(o), _camera(o._camera), _ui(o._ui), _effect(o._effect), _level(o._level),
+      _levelAsset(o._levelAsset), _player(o._player), _debug(o._debug) {}
+GameManager::~GameManager() = default;
 
 void GameManager::RemapRefs(engine::RefRemap& remap) {
   remap(_camera);

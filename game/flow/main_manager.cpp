@@ -18,12 +18,6 @@
 #include "game/support/sound_manager.h"
 #include "sdk/ingame_ads/in_game_ads.h"
 
-MainManager::MainManager() = default;
-MainManager::MainManager(const MainManager& o)
-    : ComponentBase(o), _game(o._game), _input(o._input), _ui(o._ui), _sound(o._sound), _ad(o._ad),
-      mainCamera(o.mainCamera), inGameAds(o.inGameAds) {}
-MainManager::~MainManager() = default;
-
 void MainManager::Setup(const Links& links) {
   _game = links.game;
   _input = links.input;
@@ -33,6 +27,12 @@ void MainManager::Setup(const Links& links) {
   mainCamera = links.mainCamera;
   inGameAds = links.inGameAds;
 }
+
+MainManager::MainManager() = default;
+MainManager::MainManager(const MainManager& o)
+    : ComponentBase(o), _game(o._game), _input(o._input), _ui(o._ui), _sound(o._sound), _ad(o._ad),
+      mainCamera(o.mainCamera), inGameAds(o.inGameAds) {}
+MainManager::~MainManager() = default;
 
 void MainManager::RemapRefs(engine::RefRemap& remap) {
   remap(_game);

@@ -4,6 +4,10 @@
 #include "engine/core/game_object.h"
 
 class UiManager : public engine::ComponentBase<UiManager> {
+ private:
+  engine::Ref<engine::GameObject> black;     // a canvas of its own above every screen
+  engine::Ref<engine::GameObject> gdprRoot;  // the consent dialog is made under it
+
  public:
   // The black cover and the parent of the consent dialog.
   struct Parts {
@@ -15,15 +19,12 @@ class UiManager : public engine::ComponentBase<UiManager> {
     black = parts.black;
     gdprRoot = parts.gdprRoot;
   }
-  engine::GameObject* blackCover() const { return black.get(); }
-  engine::GameObject* gdprParent() const { return gdprRoot.get(); }
 
   // Shows both overlays.
   void Initialize();
 
-  void RemapRefs(engine::RefRemap& remap) override;
+  engine::GameObject* blackCover() const { return black.get(); }
+  engine::GameObject* gdprParent() const { return gdprRoot.get(); }
 
- private:
-  engine::Ref<engine::GameObject> black;
-  engine::Ref<engine::GameObject> gdprRoot;
+  void RemapRefs(engine::RefRemap& remap) override;
 };

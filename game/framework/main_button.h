@@ -15,6 +15,9 @@ class MainButton final : public engine::ComponentBase<MainButton>,
                          public engine::IBeginDragHandler,
                          public engine::IDragHandler,
                          public engine::IEndDragHandler {
+ private:
+  engine::Ref<Manager> _manager;
+
  public:
   // The manager the presses and drags go to.
   void Setup(Manager* manager);
@@ -24,9 +27,6 @@ class MainButton final : public engine::ComponentBase<MainButton>,
   void OnDrag(engine::PointerEventData& e) override;
   void OnEndDrag(engine::PointerEventData& e) override;
   void RemapRefs(engine::RefRemap& remap) override;
-
- private:
-  engine::Ref<Manager> _manager;
 };
 
 }  // namespace Corvalen::Draftwell

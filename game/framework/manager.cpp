@@ -21,6 +21,17 @@ constexpr const char* kBadState = "stateが不正です";
 constexpr const char* kLevelKeys[] = {"1", "2", "3", "4", "5"};
 }  // namespace
 
+void Manager::Setup(Settings settings) {
+  _levelRoot = settings.levelRoot;
+  _levels = std::move(settings.levels);
+  _levelIndex = settings.firstLevel;
+  _levelSlideInPositon = settings.levelSlideInPosition;
+  _levelSlideOutPosition = settings.levelSlideOutPosition;
+}
+
+engine::Transform* Manager::levelRoot() const { return _levelRoot.get(); }
+Level* Manager::currentLevel() const { return _currentLevel.get(); }
+
 Manager* Level::manager() const {
   if (Manager* m = manager_.get()) return m;
   return gameObject() ? gameObject()->GetComponentInParent<Manager>() : nullptr;
@@ -33,17 +44,6 @@ Manager::Manager(const Manager& o)
       _levelSlideInPositon(o._levelSlideInPositon),
       _levelSlideOutPosition(o._levelSlideOutPosition),
       _levelIndex(o._levelIndex) {}
-
-void Manager::Setup(Settings settings) {
-  _levelRoot = settings.levelRoot;
-  _levels = std::move(settings.levels);
-  _levelIndex = settings.firstLevel;
-  _levelSlideInPositon = settings.levelSlideInPosition;
-  _levelSlideOutPosition = settings.levelSlideOutPosition;
-}
-
-engine::Transform* Manager::levelRoot() const { return _levelRoot.get(); }
-Level* Manager::currentLevel() const { return _currentLevel.get(); }
 
 void Manager::RemapRefs(engine::RefRemap& remap) {
   remap(_levelRoot);

@@ -10,9 +10,18 @@
 class Data;
 
 class LevelProgress : public engine::ComponentBase<LevelProgress> {
+ private:
+  // The parts; the lists hold one entry per step, in step order.
+  engine::Ref<engine::GameObject> _root;  // shown at the start of the game
+  std::vector<engine::Ref<engine::Text>> _texts;            // the steps' numbers
+  std::vector<engine::Ref<engine::GameObject>> _currents;   // the "current" marks
+  std::vector<engine::Ref<engine::GameObject>> _nexts;      // the "next" marks
+  std::vector<engine::Ref<engine::GameObject>> _completes;  // the "complete" marks
+  engine::Ref<engine::Text> _levelText;  // may be absent
+
  public:
-  // One step of the row: the marks of a cleared level, of the next one and of the current one,
-  // and the step's number.
+  // One step of the row: its three marks, shown as the step of the level progress view says
+  // (level_progress_view.h), and its number.
   struct Step {
     engine::Ref<engine::GameObject> complete;
     engine::Ref<engine::GameObject> next;
@@ -31,12 +40,4 @@ class LevelProgress : public engine::ComponentBase<LevelProgress> {
   void StartLevel(Data& data);
 
   void RemapRefs(engine::RefRemap& remap) override;
-
- private:
-  engine::Ref<engine::GameObject> _root;
-  std::vector<engine::Ref<engine::Text>> _texts;
-  std::vector<engine::Ref<engine::GameObject>> _currents;
-  std::vector<engine::Ref<engine::GameObject>> _nexts;
-  std::vector<engine::Ref<engine::GameObject>> _completes;
-  engine::Ref<engine::Text> _levelText;
 };

@@ -15,6 +15,10 @@ class Reward2;
 class RewardOverRay;
 
 class EffectManager : public engine::ComponentBase<EffectManager> {
+ private:
+  engine::Ref<RewardOverRay> _reward;
+  engine::Ref<Reward2> _reward2;
+
  public:
   // The two presentations.
   struct Parts {
@@ -44,8 +48,4 @@ class EffectManager : public engine::ComponentBase<EffectManager> {
   engine::GameObject* BuildRewardModel(const RewardData& reward);
 
   void RemapRefs(engine::RefRemap& remap) override;
-
- private:
-  engine::Ref<RewardOverRay> _reward;
-  engine::Ref<Reward2> _reward2;
 };

@@ -5,6 +5,9 @@
 #include "engine/core/ref_remap.h"
 
 class NewWeapon : public engine::ComponentBase<NewWeapon> {
+ private:
+  engine::Ref<engine::GameObject> _root;
+
  public:
   // The badge object it hides.
   void Setup(engine::GameObject* root) { _root = root; }
@@ -12,7 +15,4 @@ class NewWeapon : public engine::ComponentBase<NewWeapon> {
     if (engine::GameObject* r = _root.get()) r->SetActive(false);
   }
   void RemapRefs(engine::RefRemap& remap) override { remap(_root); }
-
- private:
-  engine::Ref<engine::GameObject> _root;
 };

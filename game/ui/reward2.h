@@ -50,14 +50,6 @@ class Reward2 : public engine::ComponentBase<Reward2> {
   BdButton* rewardButton() const { return _rewardButton.get(); }
   BdButton* skipButton() const { return _skipButton.get(); }
 
-  // Presents `item` (which it takes over) and reports whether the reward was claimed.
-  engine::Routine CoPlay(RewardData rewardData, engine::GameObject* item, bool ad, engine::Vector3 offsetPosition,
-                         engine::Vector3 rotation, float scale, std::function<void(bool)> onComplete);
-
-  void Update() override;
-  void OnDisable() override;
-  void RemapRefs(engine::RefRemap& remap) override;
-
  private:
   // Animated values, applied every frame.
   engine::Color _blackImageColor{0, 0, 0, 0};
@@ -75,6 +67,16 @@ class Reward2 : public engine::ComponentBase<Reward2> {
   engine::Ref<engine::Text> _description;
   RewardServices services;
 
+ public:
+  // Presents `item` (which it takes over) and reports whether the reward was claimed.
+  engine::Routine CoPlay(RewardData rewardData, engine::GameObject* item, bool ad, engine::Vector3 offsetPosition,
+                         engine::Vector3 rotation, float scale, std::function<void(bool)> onComplete);
+
+  void Update() override;
+  void OnDisable() override;
+  void RemapRefs(engine::RefRemap& remap) override;
+
+ private:
   // The window's own animation: the dimmer fades in, the reward button pops and then breathes,
   // the skip button appears a moment later. Runs on unscaled time.
   void PlayAnimation(bool ad);

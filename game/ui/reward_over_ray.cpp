@@ -12,13 +12,12 @@
 using Tessel::HyperCasual::Util;
 
 RewardOverRay::RewardOverRay(const RewardOverRay& o)
-    : ComponentBase(o), onOpenedItemSe(o.onOpenedItemSe), _window(o._window), _title(o._title),
-      _rewardRoot(o._rewardRoot), _openedRoot(o._openedRoot), _itemRoot(o._itemRoot), _shine1(o._shine1),
-      _shine2(o._shine2), _flash(o._flash), _newWeapon(o._newWeapon),
+    : ComponentBase(o), _window(o._window), _title(o._title), _rewardRoot(o._rewardRoot), _openedRoot(o._openedRoot),
+      _itemRoot(o._itemRoot), _shine1(o._shine1), _shine2(o._shine2), _flash(o._flash), _newWeapon(o._newWeapon),
       _rewardSelect(o._rewardSelect), _backgrounds(o._backgrounds), _claimButton(o._claimButton),
       _declineButton(o._declineButton), _claim(o._claim), _decline(o._decline), _overayCamera(o._overayCamera),
       _yellowBanner(o._yellowBanner), _blueBanner(o._blueBanner), _rewardTransform(o._rewardTransform),
-      _shineRoot(o._shineRoot) {}
+      _shineRoot(o._shineRoot), onOpenedItemSe(o.onOpenedItemSe) {}
 
 void RewardOverRay::Setup(const Parts& parts) {
   _window = parts.window;

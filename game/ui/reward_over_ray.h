@@ -57,28 +57,10 @@ class RewardOverRay : public engine::ComponentBase<RewardOverRay> {
     engine::Ref<ClickButton> decline;
   };
 
-  SeDelegate onOpenedItemSe;
-
   void Setup(const Parts& parts);
   engine::GameObject* window() const { return _window.get(); }
   ClickButton* claim() const { return _claim.get(); }
   ClickButton* decline() const { return _decline.get(); }
-
-  State state() const { return _state; }
-  engine::GameObject* item() const { return _item.get(); }
-
-  void SetTitle(const std::string& title);
-  // Replaces the shown model (taken over) and places it under the item root.
-  void SetReward(engine::GameObject* item, engine::Vector3 offsetPosition, engine::Vector3 rotation, float scale);
-  // Resets the window to its hidden, unplayed state.
-  void PrepareByOpenedItem();
-  void Play(ClaimDelegete onClaim, DeclineDelegate onDecline, CompleteDelegate onComplete);
-  // Called by the claim handler once the item is earned: plays the opening.
-  void Claim();
-  void Decline();
-
-  void Start() override;
-  void RemapRefs(engine::RefRemap& remap) override;
 
  private:
   engine::Ref<engine::GameObject> _window;  // everything the window shows
@@ -102,6 +84,26 @@ class RewardOverRay : public engine::ComponentBase<RewardOverRay> {
   engine::Ref<engine::Transform> _rewardTransform;
   engine::Ref<engine::Transform> _shineRoot;
 
+ public:
+  SeDelegate onOpenedItemSe;
+
+  State state() const { return _state; }
+  engine::GameObject* item() const { return _item.get(); }
+
+  void SetTitle(const std::string& title);
+  // Replaces the shown model (taken over) and places it under the item root.
+  void SetReward(engine::GameObject* item, engine::Vector3 offsetPosition, engine::Vector3 rotation, float scale);
+  // Resets the window to its hidden, unplayed state.
+  void PrepareByOpenedItem();
+  void Play(ClaimDelegete onClaim, DeclineDelegate onDecline, CompleteDelegate onComplete);
+  // Called by the claim handler once the item is earned: plays the opening.
+  void Claim();
+  void Decline();
+
+  void Start() override;
+  void RemapRefs(engine::RefRemap& remap) override;
+
+ private:
   void OnClickClaim();
   void OnClickDecline();
   engine::Routine CoSequence();
