@@ -13,6 +13,7 @@
 #include "game/level/level_asset_manager.h"
 #include "game/level/level_manager.h"
 #include "game/level/level_player.h"
+#include "game/level/level_progress.h"
 #include "game/level/level_progress_view.h"
 
 namespace fs = std::filesystem;
@@ -165,6 +166,42 @@ TEST(LevelProgress, RowAndLabelFollowTheClearCount) {
   EXPECT_TRUE(regular.steps[0].current && regular.steps[2].current && !regular.steps[3].current);
   EXPECT_EQ(ComputeLevelProgress(21, true).levelText, "Level. 22");
   EXPECT_EQ(ComputeLevelProgress(122, true).levelText, "Level. 123");
+}
+
+// Each step the display was set up with shows the marks and number of its step of the view, in
+// step order, whichever layout rule applies.
+TEST(LevelProgress, EachStepShowsItsOwnMarksAndNumber) {
+  engine::Engine eng;
+  engine::Scene& s = eng.scene();
+  engine::GameObject* root = s.CreateGameObject("Progress");
+  auto* progress = root->AddComponent<LevelProgress>();
+  LevelProgress::Parts parts;
+  parts.root = root;
+  parts.levelText = s.CreateGameObject("LevelText", root->transform())->AddComponent<engine::Text>();
+  for (int i = 0; i < 5; ++i) {
+    engine::GameObject* step = s.CreateGameObject("Step", root->transform());
+    parts.steps.push_back({.complete = s.CreateGameObject("Complete", step->transform()),
+                           .next = s.CreateGameObject("Next", step->transform()),
+                           .current = s.CreateGameObject("Current", step->transform()),
+                           .text = step->AddComponent<engine::Text>()});
+  }
+  progress->Setup(parts);
+  Data data;
+  for (auto [clears, slim] : {std::pair{0, false}, std::pair{7, false}, std::pair{7, true}, std::pair{13, true}}) {
+    data.user.totalClearLevel = clears;
+    data.user.testSlimUi = slim;
+    progress->StartLevel(data);
+    const LevelProgressView view = ComputeLevelProgress(clears, slim);
+    EXPECT_EQ(parts.levelText->text(), view.levelText);
+    for (size_t i = 0; i < parts.steps.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << clears << (slim ? " slim" : " regular") << ", step " << i);
+      const LevelProgress::Step& step = parts.steps[i];
+      EXPECT_EQ(step.complete->activeSelf(), view.steps[i].complete);
+      EXPECT_EQ(step.next->activeSelf(), view.steps[i].next);
+      EXPECT_EQ(step.current->activeSelf(), view.steps[i].current);
+      EXPECT_EQ(step.text->text(), view.steps[i].text);
+    }
+  }
 }
 
 }  // namespace
