@@ -91,16 +91,16 @@ LevelManager* BuildLevelManager(engine::Scene& scene, engine::GameObject* root) 
   BuildBackgrounds(scene, bgRoot);
   engine::GameObject* path = Child(scene, "SharkPath", lm);
   engine::GameObject* shark = BuildShark(scene, lm, path);
-  LevelManager::Parts parts;
-  parts.root = levelRoot;
-  parts.bgRoot = bgRoot;
-  parts.shark = shark;
-  parts.sharkAnimator = shark->GetComponent<engine::Animator>();
-  parts.sharkPath = path;
-  parts.bevelMesh = BevelledCube(scene.engine());
-  parts.sharkParticle1 = BuildEffectPool(scene, lm, EffectKind::SharkSplash);
-  parts.sharkParticle2 = BuildEffectPool(scene, lm, EffectKind::SharkBite);
-  level->Setup(std::move(parts));
+  LevelManager::Links links;
+  links.root = levelRoot;
+  links.bgRoot = bgRoot;
+  links.shark = shark;
+  links.sharkAnimator = shark->GetComponent<engine::Animator>();
+  links.sharkPath = path;
+  links.bevelMesh = BevelledCube(scene.engine());
+  links.sharkParticle1 = BuildEffectPool(scene, lm, EffectKind::SharkSplash);
+  links.sharkParticle2 = BuildEffectPool(scene, lm, EffectKind::SharkBite);
+  level->Setup(std::move(links));
   return level;
 }
 
@@ -117,8 +117,8 @@ engine::RectTransform* FullScreen(engine::GameObject* go) {
 }
 
 // The in-game advertising placements: a billboard template beside the level. Fills in the
-// placements' part of the advertising manager's set-up.
-void BuildAdmix(engine::Scene& scene, engine::GameObject* parent, AdManager::Parts& ad) {
+// placements' share of the advertising manager's set-up.
+void BuildAdmix(engine::Scene& scene, engine::GameObject* parent, AdManager::Links& ad) {
   engine::GameObject* admixRoot = scene.CreateGameObject("AdmixRoot", parent->transform());
   engine::GameObject* placement = scene.CreateGameObject("AdmixPlacement", parent->transform());
   placement->transform()->set_localPosition({9, 3.5f, 12});
@@ -178,15 +178,15 @@ MainScene BuildMainScene(engine::Engine& engine, bool start) {
   auto* gameUi = Child(scene, "GameUiManager", gameObj)->AddComponent<GameUiManager>();
   BuildGameScreens(scene, gameUi->gameObject(), *gameUi, *effect, mainCamera);
   auto* level = BuildLevelManager(scene, gameObj);
-  AdManager::Parts adParts;
-  BuildAdmix(scene, level->gameObject(), adParts);
+  AdManager::Links adLinks;
+  BuildAdmix(scene, level->gameObject(), adLinks);
   // The hidden tap code that opens the mediation debugger is a per-build setting; without one
   // there is no tap code.
   if (const char* code = std::getenv("TIDEFIRE_HIDDEN_COMMAND"); code && *code) {
     engine::GameObject* hidden = Child(scene, "HiddenCommand", uiRoot);
-    adParts.hiddenCommand = hidden->AddComponent<Tessel::HiddenCommand>(std::string(code));
+    adLinks.hiddenCommand = hidden->AddComponent<Tessel::HiddenCommand>(std::string(code));
   }
-  ad->Setup(adParts);
+  ad->Setup(adLinks);
   auto* levelAsset = Child(scene, "LevelAssetManager", gameObj)->AddComponent<LevelAssetManager>();
   BlockBehaviour::InstallBlockContent(scene.engine());
   LoadLevelSets(*levelAsset, AssetsDir() / "levels", BuildEffectPool(scene, level->gameObject(), EffectKind::WaterSplash));

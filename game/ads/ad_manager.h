@@ -168,15 +168,15 @@ class AdManager : public engine::ComponentBase<AdManager> {
   // ---- scene settings ----
   // The hidden tap code that opens the mediation debugger (absent: no tap code), the parent of the
   // laid-out in-game placements and the placement they are copied from.
-  struct Parts {
+  struct Links {
     engine::Ref<Tessel::HiddenCommand> hiddenCommand;
     engine::Ref<engine::GameObject> admixRoot;
     engine::Ref<engine::GameObject> admixPrefab;
   };
-  void Setup(const Parts& parts) {
-    _hiddenCommand = parts.hiddenCommand;
-    _admixRoot = parts.admixRoot;
-    _admixPrefab = parts.admixPrefab;
+  void Setup(const Links& links) {
+    _hiddenCommand = links.hiddenCommand;
+    _admixRoot = links.admixRoot;
+    _admixPrefab = links.admixPrefab;
   }
   const std::vector<engine::Ref<engine::GameObject>>& admixItems() const { return _admixItems; }
 

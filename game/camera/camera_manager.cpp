@@ -4,13 +4,13 @@
 #include "game/combat/player.h"
 #include "game/data/data.h"
 
-void CameraManager::Setup(Parts parts) {
-  _mainCamera = parts.mainCamera;
-  _virtualCamera = parts.virtualCamera;
-  _targetGroup = parts.targetGroup;
-  _collider = parts.collider;
-  _settings = std::move(parts.settings);
-  _settingName = std::move(parts.settingName);
+void CameraManager::Setup(Links links) {
+  _mainCamera = links.mainCamera;
+  _virtualCamera = links.virtualCamera;
+  _targetGroup = links.targetGroup;
+  _collider = links.collider;
+  _settings = std::move(links.settings);
+  _settingName = std::move(links.settingName);
 }
 
 const CameraSettings* CameraManager::GetSetting() const {

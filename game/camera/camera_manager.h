@@ -29,7 +29,7 @@ class CameraManager : public engine::ComponentBase<CameraManager> {
  public:
   // The camera objects it steers (the rendering camera, the virtual camera that drives it, the
   // framing group, the aim collider) and the named settings to choose from.
-  struct Parts {
+  struct Links {
     engine::Ref<engine::Camera> mainCamera;
     engine::Ref<engine::VirtualCamera> virtualCamera;
     engine::Ref<engine::TargetGroup> targetGroup;
@@ -38,7 +38,7 @@ class CameraManager : public engine::ComponentBase<CameraManager> {
     std::string settingName = "Default";  // the entry the run uses; "Default" when there is none so named
   };
 
-  void Setup(Parts parts);
+  void Setup(Links links);
   engine::Camera* mainCamera() const { return _mainCamera.get(); }
   engine::Collider* collider() const { return _collider.get(); }
   const std::string& settingName() const { return _settingName; }

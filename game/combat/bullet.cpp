@@ -10,11 +10,11 @@
 #include "game/data/data.h"
 #include "game/flow/game_manager.h"
 
-void Bullet::Setup(Parts parts) {
-  _rigidbody = parts.rigidbody;
-  _hitfx = parts.hitfx;
-  _renderer = parts.renderer;
-  _enemyBulletMaterial = std::move(parts.enemyBulletMaterial);
+void Bullet::Setup(Links links) {
+  _rigidbody = links.rigidbody;
+  _hitfx = links.hitfx;
+  _renderer = links.renderer;
+  _enemyBulletMaterial = std::move(links.enemyBulletMaterial);
 }
 
 void Bullet::Shoot(engine::Vector3 direction, float shootPower, bool isEnemy, float bulletPower, Player* shooter) {

@@ -17,16 +17,16 @@ class Player;
 
 class Bullet : public engine::ComponentBase<Bullet>, public engine::CollisionListener {
  public:
-  // The template's parts: its body and renderer, the hit effect it shows, and the material an
-  // enemy's bullet wears.
-  struct Parts {
+  // What the bullet template uses: its body and renderer, the hit effect it shows, and the
+  // material an enemy's bullet wears.
+  struct Links {
     engine::Ref<engine::Rigidbody> rigidbody;
     engine::Ref<engine::GameObject> hitfx;
     engine::Ref<engine::Renderer> renderer;
     std::shared_ptr<engine::Material> enemyBulletMaterial;
   };
 
-  void Setup(Parts parts);
+  void Setup(Links links);
   const std::shared_ptr<engine::Material>& enemyBulletMaterial() const { return _enemyBulletMaterial; }
   float bulletPower() const { return _bulletPower; }
   bool hit() const { return _hit; }

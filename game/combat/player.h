@@ -24,9 +24,9 @@ class Data;
 class LevelPlayer;
 class PlayerManager;
 
-// The parts and authored settings of a character, given once by the template builder: the ragdoll
-// body and the animated skeleton its joints follow, the point the gun hand turns to, the side and
-// the blood colour of its hits.
+// A character's body and authored settings, given once by the template builder: the ragdoll body
+// and the animated skeleton its joints follow, the point the gun hand turns to, the side and the
+// blood colour of its hits.
 struct PlayerSetup {
   engine::Animator* animation = nullptr;
   engine::Animator* animationSource = nullptr;
@@ -52,7 +52,7 @@ struct FreshOnCopy {
 class Player : public engine::ComponentBase<Player> {
  public:
   // ---- set-up ----
-  // The template's set-up: its parts and authored settings (copies of the template keep them).
+  // The template's set-up: its body and authored settings (copies of the template keep them).
   void Setup(const PlayerSetup& setup);
   // The manager whose active constant holds the fall settings (the game's when absent).
   PlayerManager* manager() const { return _manager.get(); }
@@ -60,7 +60,7 @@ class Player : public engine::ComponentBase<Player> {
   // Ends the enemy's timed shooting (a failed level does; shots asked for still fire).
   void StopAutoShoot();
 
-  // ---- parts and state ----
+  // ---- body and state ----
   engine::Animator* animation() const { return _animation.get(); }
   // The hand's rotation offset towards the aim and the gun's own rotation in the hand.
   engine::Vector3 gunRotationOffset() const { return _gunRotationOffset; }

@@ -26,10 +26,10 @@ void PlayerManager::DestroyChildren(engine::GameObject* root) {
   for (engine::Transform* c : root->transform()->children()) engine().scene().Destroy(c->gameObject());
 }
 
-void PlayerManager::Setup(const Parts& parts) {
-  playerRoot = parts.playerRoot;
-  bulletRoot = parts.bulletRoot;
-  _drone = parts.drone;
+void PlayerManager::Setup(const Links& links) {
+  playerRoot = links.playerRoot;
+  bulletRoot = links.bulletRoot;
+  _drone = links.drone;
 }
 
 void PlayerManager::SetConstants(std::vector<Constant> sets, std::string constantName) {

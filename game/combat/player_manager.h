@@ -30,13 +30,13 @@ class PlayerManager : public engine::ComponentBase<PlayerManager> {
 
   // The parents of the spawned characters and of the bullets, and the drone prop of the stage
   // transition: an object with a DroneBody, a plain object, or absent.
-  struct Parts {
+  struct Links {
     engine::Ref<engine::GameObject> playerRoot;
     engine::Ref<engine::GameObject> bulletRoot;
     engine::Ref<engine::GameObject> drone;
   };
 
-  void Setup(const Parts& parts);
+  void Setup(const Links& links);
   // Hands over the character sets and names the one to use (the combat content does); makes the
   // parent of the hit effects when there is none yet.
   void SetConstants(std::vector<Constant> sets, std::string constantName);

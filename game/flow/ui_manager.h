@@ -10,14 +10,14 @@ class UiManager : public engine::ComponentBase<UiManager> {
 
  public:
   // The black cover and the parent of the consent dialog.
-  struct Parts {
+  struct Links {
     engine::Ref<engine::GameObject> black;
     engine::Ref<engine::GameObject> gdprRoot;
   };
 
-  void Setup(const Parts& parts) {
-    black = parts.black;
-    gdprRoot = parts.gdprRoot;
+  void Setup(const Links& links) {
+    black = links.black;
+    gdprRoot = links.gdprRoot;
   }
 
   // Shows both overlays.

@@ -23,15 +23,15 @@ LevelManager::LevelManager(const LevelManager& o)
       _sharkAnimator(o._sharkAnimator), _sharkPath(o._sharkPath), _sharkParticle1(o._sharkParticle1), _sharkParticle2(o._sharkParticle2) {}
 LevelManager::~LevelManager() = default;
 
-void LevelManager::Setup(Parts parts) {
-  root = parts.root;
-  bgRoot = parts.bgRoot;
-  _bevelMesh = std::move(parts.bevelMesh);
-  _shark = parts.shark;
-  _sharkAnimator = parts.sharkAnimator;
-  _sharkPath = parts.sharkPath;
-  _sharkParticle1 = parts.sharkParticle1;
-  _sharkParticle2 = parts.sharkParticle2;
+void LevelManager::Setup(Links links) {
+  root = links.root;
+  bgRoot = links.bgRoot;
+  _bevelMesh = std::move(links.bevelMesh);
+  _shark = links.shark;
+  _sharkAnimator = links.sharkAnimator;
+  _sharkPath = links.sharkPath;
+  _sharkParticle1 = links.sharkParticle1;
+  _sharkParticle2 = links.sharkParticle2;
 }
 
 void LevelManager::Initialize() {

@@ -29,7 +29,7 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
   ~LevelManager() override;
 
   // The objects it builds under and runs, and the bevelled mesh.
-  struct Parts {
+  struct Links {
     engine::Ref<engine::GameObject> root;    // parent of the built level(s)
     engine::Ref<engine::GameObject> bgRoot;  // backgrounds, one shown by name
     engine::Ref<engine::GameObject> shark;       // the shark model; carries the path follower
@@ -40,7 +40,7 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
     std::shared_ptr<engine::Mesh> bevelMesh;  // replaces plain cubes when bevelling is on
   };
 
-  void Setup(Parts parts);
+  void Setup(Links links);
   engine::GameObject* levelParent() const { return root.get(); }
   engine::GameObject* backgroundParent() const { return bgRoot.get(); }
 

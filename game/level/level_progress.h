@@ -11,7 +11,7 @@ class Data;
 
 class LevelProgress : public engine::ComponentBase<LevelProgress> {
  private:
-  // The parts; the lists hold one entry per step, in step order.
+  // The objects it drives; the lists hold one entry per step, in step order.
   engine::Ref<engine::GameObject> _root;  // shown at the start of the game
   std::vector<engine::Ref<engine::Text>> _texts;            // the steps' numbers
   std::vector<engine::Ref<engine::GameObject>> _currents;   // the "current" marks
@@ -29,13 +29,13 @@ class LevelProgress : public engine::ComponentBase<LevelProgress> {
     engine::Ref<engine::Text> text;
   };
   // What the display drives: its root, the level number (may be absent) and the steps in order.
-  struct Parts {
+  struct Links {
     engine::Ref<engine::GameObject> root;
     engine::Ref<engine::Text> levelText;
     std::vector<Step> steps;
   };
 
-  void Setup(const Parts& parts);
+  void Setup(const Links& links);
   void StartGame(Data& data);
   void StartLevel(Data& data);
 

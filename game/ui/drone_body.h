@@ -14,14 +14,14 @@ class DroneBody : public engine::ComponentBase<DroneBody> {
   static constexpr const char* kControllerPath = "Animations/DroneAnimation";
 
   // The animator that plays the flights, and where the drone stays relative to the hips.
-  struct Parts {
+  struct Links {
     engine::Ref<engine::Animator> animator;
     engine::Vector3 offset{0, 1.1f, 0};
   };
 
-  void Setup(const Parts& parts) {
-    _animator = parts.animator;
-    _offset = parts.offset;
+  void Setup(const Links& links) {
+    _animator = links.animator;
+    _offset = links.offset;
   }
   engine::Animator* animator() const { return _animator.get(); }
   engine::Vector3 offset() const { return _offset; }

@@ -21,16 +21,16 @@ class EffectManager : public engine::ComponentBase<EffectManager> {
 
  public:
   // The two presentations.
-  struct Parts {
+  struct Links {
     engine::Ref<Reward2> window;
     engine::Ref<RewardOverRay> overlay;
   };
 
   RewardServices services;  // absent members come from the running game
 
-  void Setup(const Parts& parts) {
-    _reward2 = parts.window;
-    _reward = parts.overlay;
+  void Setup(const Links& links) {
+    _reward2 = links.window;
+    _reward = links.overlay;
   }
   Reward2* rewardWindow() const { return _reward2.get(); }
   RewardOverRay* rewardOverlay() const { return _reward.get(); }

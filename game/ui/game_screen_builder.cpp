@@ -129,20 +129,20 @@ B* PressButton(Kit& k, GameObject* parent, const char* name, const SpriteRef& pl
 LevelProgress* Progress(Kit& k, GameObject* parent, const char* name, bool slim) {
   GameObject* root = Child(k.scene, name, parent);
   auto* p = root->AddComponent<LevelProgress>();
-  LevelProgress::Parts parts;
-  parts.root = root;
+  LevelProgress::Links links;
+  links.root = root;
   if (!slim) {
     Place(root, {0.5f, 1}, {0, -250}, {900, 260});
     ImageAt(k, root, "Backdrop", k.pill, {0.5f, 0.5f}, {0, -40}, {820, 150}, Color(0, 0, 0, 0.22f));
     GameObject* label = Child(k.scene, "LevelText", root);
     Place(label, {0.5f, 1}, {0, -10}, {700, 110});
-    parts.levelText = Label(k, label, "Level. 01", 84, Color::white());
+    links.levelText = Label(k, label, "Level. 01", 84, Color::white());
     for (int i = 0; i < 5; ++i) {
       Vector2 at{-300.0f + 150.0f * static_cast<float>(i), -40};
       if (i < 4)
         ImageAt(k, root, "Link", nullptr, {0.5f, 0.5f}, {at.x + 75, at.y}, {70, 10}, Color(1, 1, 1, 0.5f));
       GameObject* step = ImageAt(k, root, "Step", k.disc, {0.5f, 0.5f}, at, {96, 96}, Color(1, 1, 1, 0.45f))->gameObject();
-      parts.steps.push_back({
+      links.steps.push_back({
           .complete = ImageAt(k, step, "Complete", k.disc, {0.5f, 0.5f}, {0, 0}, {96, 96}, kGreen)->gameObject(),
           .next = ImageAt(k, step, "Next", k.disc, {0.5f, 0.5f}, {0, 0}, {44, 44}, Color(1, 1, 1, 0.95f))->gameObject(),
           .current = ImageAt(k, step, "Current", k.disc, {0.5f, 0.5f}, {0, 0}, {116, 116}, kOrange)->gameObject(),
@@ -153,18 +153,18 @@ LevelProgress* Progress(Kit& k, GameObject* parent, const char* name, bool slim)
     ImageAt(k, root, "Backdrop", k.pill, {0.5f, 0.5f}, {0, 0}, {720, 96}, Color(0, 0, 0, 0.25f));
     GameObject* label = Child(k.scene, "LevelText", root);
     Place(label, {0, 0.5f}, {130, 0}, {220, 80});
-    parts.levelText = Label(k, label, "Lv.1", 48, Color::white());
+    links.levelText = Label(k, label, "Lv.1", 48, Color::white());
     for (int i = 0; i < 5; ++i) {
       Vector2 at{-70.0f + 90.0f * static_cast<float>(i), 0};
       GameObject* step = ImageAt(k, root, "Step", k.disc, {0.5f, 0.5f}, at, {52, 52}, Color(1, 1, 1, 0.4f))->gameObject();
-      parts.steps.push_back({
+      links.steps.push_back({
           .complete = ImageAt(k, step, "Complete", k.disc, {0.5f, 0.5f}, {0, 0}, {52, 52}, kGreen)->gameObject(),
           .next = ImageAt(k, step, "Next", k.disc, {0.5f, 0.5f}, {0, 0}, {22, 22}, Color(1, 1, 1, 0.95f))->gameObject(),
           .current = ImageAt(k, step, "Current", k.disc, {0.5f, 0.5f}, {0, 0}, {66, 66}, kOrange)->gameObject(),
           .text = Label(k, step, "", 26, kInk)});
     }
   }
-  p->Setup(parts);
+  p->Setup(links);
   return p;
 }
 
@@ -301,35 +301,35 @@ Reward2* BuildReward2(Kit& k, GameObject* parent, engine::Camera* mainCamera) {
   GameObject* stage = Child(k.scene, "Stage", holder);
   stage->transform()->set_position({0, -5000, 0});
   StageCamera(k.scene, stage, mainCamera, 8.5f);
-  Reward2::Parts parts;
-  parts.blackImage = StageSprite(k.scene, stage, "Black", StageQuad(), {0, 0, 4}, 1, Color(0, 0, 0, 0), 0);
+  Reward2::Links links;
+  links.blackImage = StageSprite(k.scene, stage, "Black", StageQuad(), {0, 0, 4}, 1, Color(0, 0, 0, 0), 0);
   GameObject* itemBg = Child(k.scene, "ItemBg", stage);
   StageSprite(k.scene, itemBg, "Shine", k.shine, {0, 0.3f, 2}, 1.3f, Color(1, 0.9f, 0.5f, 0.6f), 1);
-  parts.itemBgRoot = itemBg;
+  links.itemBgRoot = itemBg;
   GameObject* item = Child(k.scene, "ItemRoot", stage);
   item->transform()->set_localPosition({0, -0.1f, 0});
-  parts.itemRoot = item->transform();
+  links.itemRoot = item->transform();
 
   GameObject* canvas = WindowCanvas(k.scene, holder, "Reward2Canvas", 20);
   // Blocks touches to the screen behind.
   GameObject* block = Child(k.scene, "Block", canvas);
   Stretch(block);
   block->AddComponent<engine::Image>()->set_color(Color(0, 0, 0, 0));
-  parts.titleImage = ImageAt(k, canvas, "Title", nullptr, {0.5f, 1}, {0, -330}, {600, 160}, Color::white());
-  parts.nameImage = ImageAt(k, canvas, "Name", nullptr, {0.5f, 1}, {0, -500}, {600, 110}, Color::white());
+  links.titleImage = ImageAt(k, canvas, "Title", nullptr, {0.5f, 1}, {0, -330}, {600, 160}, Color::white());
+  links.nameImage = ImageAt(k, canvas, "Name", nullptr, {0.5f, 1}, {0, -500}, {600, 110}, Color::white());
   GameObject* desc = Child(k.scene, "Description", canvas);
   Place(desc, {0.5f, 0}, {0, 680}, {900, 200});
-  parts.description = Label(k, desc, "", 60, Color::white());
+  links.description = Label(k, desc, "", 60, Color::white());
   GameObject* face = nullptr;
   BdButton* reward = PressButton(k, canvas, "RewardButton", k.pill, {0.5f, 0}, {0, 470}, {560, 170}, kGreen, &face);
   ImageAt(k, face, "Play", ScreenSprites::PlayIcon(), {0, 0.5f}, {110, 0}, {90, 90}, Color::white());
   Label(k, face, "GET IT", 72, Color::white(), {0.5f, 0.5f}, {50, 0}, {360, 140});
-  parts.rewardButton = reward;
+  links.rewardButton = reward;
   GameObject* skipFace = nullptr;
   BdButton* skip = PressButton(k, canvas, "SkipButton", k.pill, {0.5f, 0}, {0, 270}, {360, 110}, Color(1, 1, 1, 0.18f), &skipFace);
   Label(k, skipFace, "No, thanks", 48, Color(1, 1, 1, 0.9f));
-  parts.skipButton = skip;
-  r->Setup(parts);
+  links.skipButton = skip;
+  r->Setup(links);
   return r;
 }
 
@@ -337,64 +337,64 @@ RewardOverRay* BuildRewardOverRay(Kit& k, GameObject* parent) {
   GameObject* holder = Child(k.scene, "RewardOverRay", parent);
   auto* r = holder->AddComponent<RewardOverRay>();
   GameObject* window = Child(k.scene, "Window", holder);
-  RewardOverRay::Parts parts;
-  parts.window = window;
+  RewardOverRay::Links links;
+  links.window = window;
   GameObject* stage = Child(k.scene, "Stage", window);
   stage->transform()->set_position({0, -6000, 0});
-  parts.overlayCamera = StageCamera(k.scene, stage, nullptr, 7.5f);
+  links.overlayCamera = StageCamera(k.scene, stage, nullptr, 7.5f);
   SpriteRef quad = StageQuad();
-  parts.backdrop = StageSprite(k.scene, stage, "Backdrop", k.shine, {0, 0, 5}, 5.0f, Color(0.35f, 0.25f, 0.75f, 0), 1);
-  parts.dimmer = StageSprite(k.scene, stage, "Dimmer", quad, {0, 0, 6}, 1, Color(0, 0, 0, 0), 0);
+  links.backdrop = StageSprite(k.scene, stage, "Backdrop", k.shine, {0, 0, 5}, 5.0f, Color(0.35f, 0.25f, 0.75f, 0), 1);
+  links.dimmer = StageSprite(k.scene, stage, "Dimmer", quad, {0, 0, 6}, 1, Color(0, 0, 0, 0), 0);
   GameObject* pivot = Child(k.scene, "RewardTransform", stage);
-  parts.rewardTransform = pivot->transform();
+  links.rewardTransform = pivot->transform();
   GameObject* shineRoot = Child(k.scene, "ShineRoot", pivot);
-  parts.shineRoot = shineRoot->transform();
-  parts.shine1 = StageSprite(k.scene, shineRoot, "Shine1", ScreenSprites::Shine(256, 8), {0, 0, 2}, 1.4f, Color(1, 0.9f, 0.4f, 0), 2);
-  parts.shine2 = StageSprite(k.scene, shineRoot, "Shine2", k.shine, {0, 0, 1.9f}, 1.0f, Color(1, 1, 1, 0), 3);
+  links.shineRoot = shineRoot->transform();
+  links.shine1 = StageSprite(k.scene, shineRoot, "Shine1", ScreenSprites::Shine(256, 8), {0, 0, 2}, 1.4f, Color(1, 0.9f, 0.4f, 0), 2);
+  links.shine2 = StageSprite(k.scene, shineRoot, "Shine2", k.shine, {0, 0, 1.9f}, 1.0f, Color(1, 1, 1, 0), 3);
   GameObject* rewardRoot = Child(k.scene, "RewardRoot", pivot);
-  parts.rewardRoot = rewardRoot->transform();
+  links.rewardRoot = rewardRoot->transform();
   GameObject* itemRoot = Child(k.scene, "ItemRoot", rewardRoot);
   itemRoot->transform()->set_localScale({4, 4, 4});
-  parts.itemRoot = itemRoot->transform();
-  parts.flash = StageSprite(k.scene, stage, "Flash", quad, {0, 0, -2}, 1, Color(1, 1, 1, 0), 10);
+  links.itemRoot = itemRoot->transform();
+  links.flash = StageSprite(k.scene, stage, "Flash", quad, {0, 0, -2}, 1, Color(1, 1, 1, 0), 10);
 
   GameObject* canvas = WindowCanvas(k.scene, window, "RewardOverRayCanvas", 21);
   GameObject* titleObj = Child(k.scene, "Title", canvas);
   Place(titleObj, {0.5f, 1}, {0, -380}, {1000, 160});
-  parts.title = Label(k, titleObj, "NEW WEAPON!", 110, Color(1, 0.9f, 0.3f, 1));
+  links.title = Label(k, titleObj, "NEW WEAPON!", 110, Color(1, 0.9f, 0.3f, 1));
   GameObject* opened = Child(k.scene, "Opened", canvas);
   Stretch(opened);
-  parts.openedRoot = opened;
+  links.openedRoot = opened;
   GameObject* badge = Child(k.scene, "NewWeapon", canvas);
   Place(badge, {0.5f, 0}, {0, 420}, {600, 120});
   ImageAt(k, badge, "Plate", k.pill, {0.5f, 0.5f}, {0, 0}, {520, 110}, kOrange);
   Label(k, badge, "UNLOCKED", 60, Color::white());
   badge->AddComponent<NewWeapon>()->Setup(badge);
-  parts.newWeapon = badge;
+  links.newWeapon = badge;
   GameObject* select = Child(k.scene, "RewardSelect", canvas);
   Stretch(select);
-  parts.rewardSelect = select;
+  links.rewardSelect = select;
   GameObject* yellow = ImageAt(k, select, "YellowBanner", k.pill, {0.5f, 1}, {0, -560}, {700, 100}, Color(1, 0.82f, 0.2f, 1))->gameObject();
   Label(k, yellow, "Watch to unlock", 50, kInk);
-  parts.yellowBanner = yellow;
+  links.yellowBanner = yellow;
   GameObject* blue = ImageAt(k, select, "BlueBanner", k.pill, {0.5f, 1}, {0, -560}, {700, 100}, kBlue)->gameObject();
   Label(k, blue, "Unlocked!", 50, Color::white());
-  parts.blueBanner = blue;
+  links.blueBanner = blue;
   engine::Image* claim = ImageAt(k, canvas, "Claim", k.pill, {0.5f, 0}, {0, 460}, {560, 170}, kGreen, true);
   Label(k, claim->gameObject(), "CLAIM", 76, Color::white());
-  parts.claimButton = claim;
-  parts.claim = claim->gameObject()->AddComponent<ClickButton>();
+  links.claimButton = claim;
+  links.claim = claim->gameObject()->AddComponent<ClickButton>();
   engine::Image* decline = ImageAt(k, canvas, "Decline", k.pill, {0.5f, 0}, {0, 260}, {360, 110}, Color(1, 1, 1, 0.2f), true);
   Label(k, decline->gameObject(), "No, thanks", 48, Color::white());
-  parts.declineButton = decline;
-  parts.decline = decline->gameObject()->AddComponent<ClickButton>();
-  r->Setup(parts);
+  links.declineButton = decline;
+  links.decline = decline->gameObject()->AddComponent<ClickButton>();
+  r->Setup(links);
   return r;
 }
 
 }  // namespace
 
-GameUiManager::Parts BuildGameScreens(engine::Scene& scene, engine::GameObject* parent, GameUiManager& ui,
+GameUiManager::Links BuildGameScreens(engine::Scene& scene, engine::GameObject* parent, GameUiManager& ui,
                                       EffectManager& effect, engine::Camera* mainCamera) {
   engine::Engine& eng = scene.engine();
   engine::UiSystem::Install(eng);
@@ -412,7 +412,7 @@ GameUiManager::Parts BuildGameScreens(engine::Scene& scene, engine::GameObject* 
   Place(header, {0.5f, 1}, {0, -30}, {1080, 60});
   ImageAt(k, header, "Strip", nullptr, {0.5f, 0.5f}, {0, 0}, {1080, 60}, Color(0, 0, 0, 0.4f));
   Label(k, header, "DEVELOPMENT", 34, Color(1, 1, 0.6f, 1));
-  GameUiManager::Parts screen;
+  GameUiManager::Links screen;
   screen.header = header;
 
   // Regular layout: a large progress display, big round buttons at the corners.

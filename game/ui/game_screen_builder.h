@@ -13,8 +13,8 @@ class Camera;
 }
 
 // `parent` holds the screen canvas; `mainCamera` receives the reward windows' overlay cameras.
-// Returns the screen parts handed to `ui` (both layouts, whichever the manager later chooses).
-GameUiManager::Parts BuildGameScreens(engine::Scene& scene, engine::GameObject* parent, GameUiManager& ui,
+// Returns what was handed to `ui` (both layouts, whichever the manager later chooses).
+GameUiManager::Links BuildGameScreens(engine::Scene& scene, engine::GameObject* parent, GameUiManager& ui,
                                       EffectManager& effect, engine::Camera* mainCamera);
 // The drone with its rotors and animator (hidden until its descent), under `parent`.
 DroneBody* BuildDroneProp(engine::Scene& scene, engine::GameObject* parent);

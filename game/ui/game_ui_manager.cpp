@@ -32,22 +32,22 @@ void GameUiManager::Show(const engine::Ref<BdButton>& button, bool shown) {
   if (BdButton* b = button.get()) b->gameObject()->SetActive(shown);
 }
 
-void GameUiManager::Setup(const Parts& parts) {
-  _headerRoot = parts.header;
-  _root = parts.regular.root;
-  levelProgress = parts.regular.levelProgress;
-  retryButton = parts.regular.retryButton;
-  vibrationButton = parts.regular.vibrationButton;
-  weaponButton = parts.regular.weaponButton;
-  _root2 = parts.slim.root;
-  _levelProgress2 = parts.slim.levelProgress;
-  _retryButton2 = parts.slim.retryButton;
-  _vibrationButton2 = parts.slim.vibrationButton;
-  _weaponButton2 = parts.slim.weaponButton;
-  rewardButton = parts.rewardButton;
-  _successRoot = parts.successBanner;
-  _failedRoot = parts.failedBanner;
-  _gunList = parts.gunList;
+void GameUiManager::Setup(const Links& links) {
+  _headerRoot = links.header;
+  _root = links.regular.root;
+  levelProgress = links.regular.levelProgress;
+  retryButton = links.regular.retryButton;
+  vibrationButton = links.regular.vibrationButton;
+  weaponButton = links.regular.weaponButton;
+  _root2 = links.slim.root;
+  _levelProgress2 = links.slim.levelProgress;
+  _retryButton2 = links.slim.retryButton;
+  _vibrationButton2 = links.slim.vibrationButton;
+  _weaponButton2 = links.slim.weaponButton;
+  rewardButton = links.rewardButton;
+  _successRoot = links.successBanner;
+  _failedRoot = links.failedBanner;
+  _gunList = links.gunList;
 }
 
 void GameUiManager::Initialize(Data& data) {

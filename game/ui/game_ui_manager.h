@@ -34,7 +34,7 @@ class GameUiManager : public engine::ComponentBase<GameUiManager> {
   };
   // The screen: the development header, both layouts (a slim widget that is absent leaves the
   // regular one in use), the skin reward button and the banners both share, and the weapon list.
-  struct Parts {
+  struct Links {
     engine::Ref<engine::GameObject> header;
     Layout regular;
     Layout slim;
@@ -47,7 +47,7 @@ class GameUiManager : public engine::ComponentBase<GameUiManager> {
   // Whether this is a development build (the header strip shows only then).
   bool developmentBuild = false;
 
-  void Setup(const Parts& parts);
+  void Setup(const Links& links);
 
   // The widgets of the chosen layout (the regular ones until Initialize has chosen).
   LevelProgress* activeLevelProgress() const { return levelProgress.get(); }

@@ -7,12 +7,12 @@
 #include "game/effects/lerp_util.h"
 #include "game/ui/ui_sprites.h"
 
-void GunList::Setup(const Parts& parts) {
-  _root = parts.panel;
-  _closeButton = parts.closeButton;
-  _bg = parts.background;
-  _buttonPrefab = parts.buttonPrefab;
-  _buttonRoot = parts.buttonRoot;
+void GunList::Setup(const Links& links) {
+  _root = links.panel;
+  _closeButton = links.closeButton;
+  _bg = links.background;
+  _buttonPrefab = links.buttonPrefab;
+  _buttonRoot = links.buttonRoot;
 }
 
 void GunList::Initialize() {

@@ -30,7 +30,7 @@ class GunList : public engine::ComponentBase<GunList> {
 
   // The sliding panel, its close button and tiled background, the template of one gun button
   // (kept inactive, copied per owned gun) and the parent of the copies.
-  struct Parts {
+  struct Links {
     engine::Ref<engine::RectTransform> panel;
     engine::Ref<BdButton> closeButton;
     engine::Ref<engine::RawImage> background;
@@ -38,7 +38,7 @@ class GunList : public engine::ComponentBase<GunList> {
     engine::Ref<engine::Transform> buttonRoot;
   };
 
-  void Setup(const Parts& parts);
+  void Setup(const Links& links);
   engine::RectTransform* panel() const { return _root.get(); }
   BdButton* closeButton() const { return _closeButton.get(); }
 

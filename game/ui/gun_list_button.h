@@ -9,16 +9,16 @@
 class GunListButton : public engine::ComponentBase<GunListButton, BdButton> {
  public:
   // The plates shown while chosen and while not, and the image that shows the gun.
-  struct Parts {
+  struct Links {
     engine::Ref<engine::GameObject> select;
     engine::Ref<engine::GameObject> notSelect;
     engine::Ref<engine::Image> icon;
   };
 
-  void Setup(const Parts& parts) {
-    _select = parts.select;
-    _notSelect = parts.notSelect;
-    _icon = parts.icon;
+  void Setup(const Links& links) {
+    _select = links.select;
+    _notSelect = links.notSelect;
+    _icon = links.icon;
   }
   engine::Image* icon() const { return _icon.get(); }
   GunType gunType() const { return _gunType; }

@@ -20,15 +20,15 @@ Reward2::Reward2(const Reward2& o)
       _itemBgRoot(o._itemBgRoot), _titleImage(o._titleImage), _nameImage(o._nameImage), _rewardButton(o._rewardButton),
       _skipButton(o._skipButton), _itemRoot(o._itemRoot), _description(o._description), services(o.services) {}
 
-void Reward2::Setup(const Parts& parts) {
-  _blackImage = parts.blackImage;
-  _itemBgRoot = parts.itemBgRoot;
-  _itemRoot = parts.itemRoot;
-  _titleImage = parts.titleImage;
-  _nameImage = parts.nameImage;
-  _description = parts.description;
-  _rewardButton = parts.rewardButton;
-  _skipButton = parts.skipButton;
+void Reward2::Setup(const Links& links) {
+  _blackImage = links.blackImage;
+  _itemBgRoot = links.itemBgRoot;
+  _itemRoot = links.itemRoot;
+  _titleImage = links.titleImage;
+  _nameImage = links.nameImage;
+  _description = links.description;
+  _rewardButton = links.rewardButton;
+  _skipButton = links.skipButton;
 }
 
 namespace {

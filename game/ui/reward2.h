@@ -28,7 +28,7 @@ class Reward2 : public engine::ComponentBase<Reward2> {
 
   // What the window drives: the dimmer, the shine behind the item and the item's parent, the
   // title and name images, the description, and the reward and skip buttons.
-  struct Parts {
+  struct Links {
     engine::Ref<engine::SpriteRenderer> blackImage;
     engine::Ref<engine::GameObject> itemBgRoot;
     engine::Ref<engine::Transform> itemRoot;
@@ -39,7 +39,7 @@ class Reward2 : public engine::ComponentBase<Reward2> {
     engine::Ref<BdButton> skipButton;
   };
 
-  void Setup(const Parts& parts);
+  void Setup(const Links& links);
   // The game services the next presentation uses (advertisement, sounds, data).
   void SetServices(RewardServices resolved) { services = std::move(resolved); }
 

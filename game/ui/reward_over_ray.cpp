@@ -19,27 +19,27 @@ RewardOverRay::RewardOverRay(const RewardOverRay& o)
       _yellowBanner(o._yellowBanner), _blueBanner(o._blueBanner), _rewardTransform(o._rewardTransform),
       _shineRoot(o._shineRoot), onOpenedItemSe(o.onOpenedItemSe) {}
 
-void RewardOverRay::Setup(const Parts& parts) {
-  _window = parts.window;
-  _overayCamera = parts.overlayCamera;
-  _backgrounds = {parts.backdrop, parts.dimmer};
-  _rewardTransform = parts.rewardTransform;
-  _shineRoot = parts.shineRoot;
-  _shine1 = parts.shine1;
-  _shine2 = parts.shine2;
-  _rewardRoot = parts.rewardRoot;
-  _itemRoot = parts.itemRoot;
-  _flash = parts.flash;
-  _title = parts.title;
-  _openedRoot = parts.openedRoot;
-  _newWeapon = parts.newWeapon;
-  _rewardSelect = parts.rewardSelect;
-  _yellowBanner = parts.yellowBanner;
-  _blueBanner = parts.blueBanner;
-  _claimButton = parts.claimButton;
-  _claim = parts.claim;
-  _declineButton = parts.declineButton;
-  _decline = parts.decline;
+void RewardOverRay::Setup(const Links& links) {
+  _window = links.window;
+  _overayCamera = links.overlayCamera;
+  _backgrounds = {links.backdrop, links.dimmer};
+  _rewardTransform = links.rewardTransform;
+  _shineRoot = links.shineRoot;
+  _shine1 = links.shine1;
+  _shine2 = links.shine2;
+  _rewardRoot = links.rewardRoot;
+  _itemRoot = links.itemRoot;
+  _flash = links.flash;
+  _title = links.title;
+  _openedRoot = links.openedRoot;
+  _newWeapon = links.newWeapon;
+  _rewardSelect = links.rewardSelect;
+  _yellowBanner = links.yellowBanner;
+  _blueBanner = links.blueBanner;
+  _claimButton = links.claimButton;
+  _claim = links.claim;
+  _declineButton = links.declineButton;
+  _decline = links.decline;
 }
 
 namespace {

@@ -33,7 +33,7 @@ class RewardOverRay : public engine::ComponentBase<RewardOverRay> {
   // and the flash. On its canvas: the title, the root shown once the item is opened, the "new
   // weapon" badge, the selection root with its two banners, and the claim and decline buttons
   // (each an image and its click handler). `window` holds everything shown.
-  struct Parts {
+  struct Links {
     engine::Ref<engine::GameObject> window;
     engine::Ref<engine::Camera> overlayCamera;
     engine::Ref<engine::SpriteRenderer> backdrop;
@@ -57,7 +57,7 @@ class RewardOverRay : public engine::ComponentBase<RewardOverRay> {
     engine::Ref<ClickButton> decline;
   };
 
-  void Setup(const Parts& parts);
+  void Setup(const Links& links);
   engine::GameObject* window() const { return _window.get(); }
   ClickButton* claim() const { return _claim.get(); }
   ClickButton* decline() const { return _decline.get(); }

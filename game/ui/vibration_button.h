@@ -11,16 +11,16 @@ class Data;
 class VibrationButton : public engine::ComponentBase<VibrationButton> {
  public:
   // The button that takes the clicks and its two icons.
-  struct Parts {
+  struct Links {
     engine::Ref<BdButton> button;
     engine::Ref<engine::GameObject> on;
     engine::Ref<engine::GameObject> off;
   };
 
-  void Setup(const Parts& parts) {
-    _button = parts.button;
-    _on = parts.on;
-    _off = parts.off;
+  void Setup(const Links& links) {
+    _button = links.button;
+    _on = links.on;
+    _off = links.off;
   }
   BdButton* button() const { return _button.get(); }
   engine::GameObject* onIcon() const { return _on.get(); }

@@ -97,10 +97,10 @@ class TapTest : public CombatScene {
     aim->set_radius(1);
     aim->set_isTrigger(true);
     camera = scene().CreateGameObject("CameraManager")->AddComponent<CameraManager>();
-    CameraManager::Parts parts;
-    parts.mainCamera = cam;
-    parts.collider = aim;
-    camera->Setup(std::move(parts));
+    CameraManager::Links links;
+    links.mainCamera = cam;
+    links.collider = aim;
+    camera->Setup(std::move(links));
     Frames(1);
     centre = cam->WorldToScreenPoint({0, 1, 0});
   }

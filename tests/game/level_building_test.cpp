@@ -45,11 +45,11 @@ class LevelBuildingTest : public ::testing::Test {
     asset->SetConstants(sets);
     engine::GameObject* lm = s.CreateGameObject("LevelManager");
     levels = lm->AddComponent<LevelManager>();
-    levelParts.root = s.CreateGameObject("LevelRoot", lm->transform());
-    levelParts.bgRoot = s.CreateGameObject("bg", lm->transform());
-    s.CreateGameObject("SeaShark", levelParts.bgRoot->transform());
-    s.CreateGameObject("Fog", levelParts.bgRoot->transform());
-    levels->Setup(levelParts);
+    levelLinks.root = s.CreateGameObject("LevelRoot", lm->transform());
+    levelLinks.bgRoot = s.CreateGameObject("bg", lm->transform());
+    s.CreateGameObject("SeaShark", levelLinks.bgRoot->transform());
+    s.CreateGameObject("Fog", levelLinks.bgRoot->transform());
+    levels->Setup(levelLinks);
     asset->Initialize();
   }
   void TearDown() override {
@@ -86,7 +86,7 @@ class LevelBuildingTest : public ::testing::Test {
   std::unique_ptr<Data> data;
   LevelAssetManager* asset = nullptr;
   LevelManager* levels = nullptr;
-  LevelManager::Parts levelParts;  // what `levels` was set up with
+  LevelManager::Links levelLinks;  // what `levels` was set up with
 };
 
 TEST_F(LevelBuildingTest, SetChoiceFollowsTheExperimentGroup) {
@@ -175,27 +175,27 @@ TEST(LevelProgress, EachStepShowsItsOwnMarksAndNumber) {
   engine::Scene& s = eng.scene();
   engine::GameObject* root = s.CreateGameObject("Progress");
   auto* progress = root->AddComponent<LevelProgress>();
-  LevelProgress::Parts parts;
-  parts.root = root;
-  parts.levelText = s.CreateGameObject("LevelText", root->transform())->AddComponent<engine::Text>();
+  LevelProgress::Links links;
+  links.root = root;
+  links.levelText = s.CreateGameObject("LevelText", root->transform())->AddComponent<engine::Text>();
   for (int i = 0; i < 5; ++i) {
     engine::GameObject* step = s.CreateGameObject("Step", root->transform());
-    parts.steps.push_back({.complete = s.CreateGameObject("Complete", step->transform()),
+    links.steps.push_back({.complete = s.CreateGameObject("Complete", step->transform()),
                            .next = s.CreateGameObject("Next", step->transform()),
                            .current = s.CreateGameObject("Current", step->transform()),
                            .text = step->AddComponent<engine::Text>()});
   }
-  progress->Setup(parts);
+  progress->Setup(links);
   Data data;
   for (auto [clears, slim] : {std::pair{0, false}, std::pair{7, false}, std::pair{7, true}, std::pair{13, true}}) {
     data.user.totalClearLevel = clears;
     data.user.testSlimUi = slim;
     progress->StartLevel(data);
     const LevelProgressView view = ComputeLevelProgress(clears, slim);
-    EXPECT_EQ(parts.levelText->text(), view.levelText);
-    for (size_t i = 0; i < parts.steps.size(); ++i) {
+    EXPECT_EQ(links.levelText->text(), view.levelText);
+    for (size_t i = 0; i < links.steps.size(); ++i) {
       SCOPED_TRACE(testing::Message() << clears << (slim ? " slim" : " regular") << ", step " << i);
-      const LevelProgress::Step& step = parts.steps[i];
+      const LevelProgress::Step& step = links.steps[i];
       EXPECT_EQ(step.complete->activeSelf(), view.steps[i].complete);
       EXPECT_EQ(step.next->activeSelf(), view.steps[i].next);
       EXPECT_EQ(step.current->activeSelf(), view.steps[i].current);
@@ -227,9 +227,9 @@ TEST(ShippedLevelContent, LoadsIntoSetRootsAndBuildsThePlayableLevel) {
   EXPECT_FALSE(asset->GetLevelPrefab(0)->activeSelf()) << "templates are stored inactive";
 
   auto* lm = eng.scene().CreateGameObject("LevelManager")->AddComponent<LevelManager>();
-  LevelManager::Parts parts;
-  parts.root = eng.scene().CreateGameObject("LevelRoot");
-  lm->Setup(parts);
+  LevelManager::Links links;
+  links.root = eng.scene().CreateGameObject("LevelRoot");
+  lm->Setup(links);
   data.user.level = 0;
   LevelData state = lm->StartLevel(data, *asset);
   ASSERT_TRUE(state.currentLevel);
@@ -257,8 +257,8 @@ TEST_F(LevelBuildingTest, BevellingReplacesPlainCubesButATntCrateKeepsItsCube) {
   crate->transform()->SetParent(tmpl->transform(), false);
   crate->AddComponent<Tnt>();
   auto bevel = engine::RenderWorld::Of(*eng).builtinMesh(engine::PrimitiveType::BevelledCube);
-  levelParts.bevelMesh = bevel;
-  levels->Setup(levelParts);
+  levelLinks.bevelMesh = bevel;
+  levels->Setup(levelLinks);
   data->user.level = 0;
   data->user.testBevel = true;
   LevelData state = levels->StartLevel(*data, *asset);

@@ -128,11 +128,11 @@ TEST_F(WorldServicesTest, IntroRunsOnlyEveryFifthLevelAndSettingsApplyWhatTheyFl
   other.name = "Default";
   other.pos = true;
   other.posValue = {1, 2, 3};
-  CameraManager::Parts parts;
-  parts.mainCamera = cam;
-  parts.settings = {other};
-  parts.settingName = "Missing";
-  cm->Setup(std::move(parts));
+  CameraManager::Links links;
+  links.mainCamera = cam;
+  links.settings = {other};
+  links.settingName = "Missing";
+  cm->Setup(std::move(links));
   cm->StartGame();
   EXPECT_EQ(cm->settingName(), "Default");
   EXPECT_FLOAT_EQ(cam->fieldOfView(), 33) << "fov flag off leaves the lens alone";

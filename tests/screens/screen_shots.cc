@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   // Replace the simple screen with ours.
   for (engine::Transform* child : std::vector<engine::Transform*>(ui.transform()->children()))
     eng.scene().DestroyImmediate(child->gameObject());
-  GameUiManager::Parts screen = BuildGameScreens(eng.scene(), ui.gameObject(), ui, effect, scene.camera->mainCamera());
+  GameUiManager::Links screen = BuildGameScreens(eng.scene(), ui.gameObject(), ui, effect, scene.camera->mainCamera());
   if (shot != "slim") {
     // The regular layout in the slim slots, so the slim switch (fixed on) shows it.
     eng.scene().DestroyImmediate(screen.slim.root.get());

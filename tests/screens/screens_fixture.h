@@ -93,7 +93,7 @@ class ScreensTest : public ::testing::Test {
   std::unique_ptr<engine::Engine> eng;
   std::unique_ptr<Data> data;
   GameUiManager* ui = nullptr;
-  GameUiManager::Parts screen;  // both layouts, as built
+  GameUiManager::Links screen;  // both layouts, as built
   EffectManager* effect = nullptr;
   std::vector<std::string> sounds;
   bool slimUi = true;
