@@ -15,11 +15,28 @@ namespace {
 
 // One menu button: shows an entry's label (or the toggle label) and runs its action on a click.
 class DebugButton : public engine::ComponentBase<DebugButton>, public engine::IPointerClickHandler {
- public:
+ private:
   engine::Ref<DebugManager> debug;
   engine::Ref<engine::Text> text;
   int entry = -1;  // -1: the toggle button
   engine::Ref<engine::GameObject> menu;
+
+ public:
+  // The manager whose entries it shows, and which entry (-1: the toggle button, which shows and
+  // hides `menu`).
+  struct Links {
+    engine::Ref<DebugManager> debug;
+    int entry = -1;
+    engine::Ref<engine::GameObject> menu;
+  };
+
+  // The label the button draws on; set when the button is made.
+  explicit DebugButton(engine::Text* label) : text(label) {}
+  void Setup(const Links& links) {
+    debug = links.debug;
+    entry = links.entry;
+    menu = links.menu;
+  }
 
   void OnPointerClick(engine::PointerEventData&) override {
     DebugManager* d = debug.get();
@@ -59,9 +76,7 @@ DebugButton* Button(engine::Scene& scene, engine::Transform* parent, engine::Vec
   lrt->set_anchorMin({0, 0});
   lrt->set_anchorMax({1, 1});
   lrt->set_sizeDelta({0, 0});
-  auto* b = go->AddComponent<DebugButton>();
-  b->text = text;
-  return b;
+  return go->AddComponent<DebugButton>(text);
 }
 
 }  // namespace
@@ -72,18 +87,16 @@ void BuildDebugMenuView(engine::Scene& scene, DebugManager& debug) {
   root->AddComponent<engine::Canvas>()->set_sortingOrder(100);
   root->AddComponent<engine::CanvasScaler>();
   root->AddComponent<engine::GraphicRaycaster>();
-  debug._root = root;
+  debug.Setup(root);
 
   engine::GameObject* menu = scene.CreateGameObject("Entries", root->transform());
   menu->SetActive(false);
   DebugButton* toggle = Button(scene, root->transform(), {0.5f, 1}, {0, -330}, {260, 80});
-  toggle->debug = &debug;
-  toggle->menu = menu;
+  toggle->Setup({.debug = &debug, .entry = -1, .menu = menu});
   // The entries exist once the manager is initialised; eight rows are laid out for them.
   for (int i = 0; i < 8; ++i) {
     DebugButton* b = Button(scene, menu->transform(), {0.5f, 1}, {0, -430.0f - 100.0f * static_cast<float>(i)}, {420, 90});
-    b->debug = &debug;
-    b->entry = i;
+    b->Setup({.debug = &debug, .entry = i, .menu = nullptr});
   }
 }
 

@@ -66,10 +66,6 @@ CameraManager* BuildCamera(engine::Scene& scene, engine::GameObject* root, engin
   auto* aim = Child(scene, "AimCollider", cm)->AddComponent<engine::SphereCollider>();
   aim->set_radius(1.0f);
   aim->set_isTrigger(true);  // a target for the tap ray only; nothing bumps into it
-  camera->_mainCamera = mainCamera;
-  camera->_virtualCamera = vcam;
-  camera->_targetGroup = group;
-  camera->_collider = aim;
   CameraSettings standard;
   standard.name = "Default";
   standard.fov = true;
@@ -78,24 +74,33 @@ CameraManager* BuildCamera(engine::Scene& scene, engine::GameObject* root, engin
   standard.posValue = {0, 7, -16};
   standard.rot = true;
   standard.rotValue = engine::Quaternion::Euler(20, 0, 0);
-  camera->_settings.push_back(standard);
+  camera->Setup({.mainCamera = mainCamera,
+                 .virtualCamera = vcam,
+                 .targetGroup = group,
+                 .collider = aim,
+                 .settings = {standard},
+                 .settingName = "Default"});
   return camera;
 }
 
 LevelManager* BuildLevelManager(engine::Scene& scene, engine::GameObject* root) {
   engine::GameObject* lm = Child(scene, "LevelManager", root);
   auto* level = lm->AddComponent<LevelManager>();
-  level->root = Child(scene, "LevelRoot", lm);
-  level->bgRoot = Child(scene, "Background", lm);
-  BuildBackgrounds(scene, level->bgRoot.get());
+  engine::GameObject* levelRoot = Child(scene, "LevelRoot", lm);
+  engine::GameObject* bgRoot = Child(scene, "Background", lm);
+  BuildBackgrounds(scene, bgRoot);
   engine::GameObject* path = Child(scene, "SharkPath", lm);
   engine::GameObject* shark = BuildShark(scene, lm, path);
-  level->_shark = shark;
-  level->_sharkAnimator = shark->GetComponent<engine::Animator>();
-  level->_sharkPath = path;
-  level->_bevelMesh = BevelledCube(scene.engine());
-  level->_sharkParticle1 = BuildEffectPool(scene, lm, EffectKind::SharkSplash);
-  level->_sharkParticle2 = BuildEffectPool(scene, lm, EffectKind::SharkBite);
+  LevelManager::Links links;
+  links.root = levelRoot;
+  links.bgRoot = bgRoot;
+  links.shark = shark;
+  links.sharkAnimator = shark->GetComponent<engine::Animator>();
+  links.sharkPath = path;
+  links.bevelMesh = BevelledCube(scene.engine());
+  links.sharkParticle1 = BuildEffectPool(scene, lm, EffectKind::SharkSplash);
+  links.sharkParticle2 = BuildEffectPool(scene, lm, EffectKind::SharkBite);
+  level->Setup(std::move(links));
   return level;
 }
 
@@ -111,15 +116,16 @@ engine::RectTransform* FullScreen(engine::GameObject* go) {
   return rt;
 }
 
-// The in-game advertising placements: a billboard template beside the level.
-void BuildAdmix(engine::Scene& scene, engine::GameObject* parent, AdManager& ad) {
+// The in-game advertising placements: a billboard template beside the level. Fills in the
+// placements' share of the advertising manager's set-up.
+void BuildAdmix(engine::Scene& scene, engine::GameObject* parent, AdManager::Links& ad) {
   engine::GameObject* admixRoot = scene.CreateGameObject("AdmixRoot", parent->transform());
   engine::GameObject* placement = scene.CreateGameObject("AdmixPlacement", parent->transform());
   placement->transform()->set_localPosition({9, 3.5f, 12});
   placement->transform()->set_localEulerAngles({0, 25, 0});
   placement->AddComponent<sdk::InGameAdPlacement>();
-  ad._admixRoot = admixRoot;
-  ad._admixPrefab = placement;
+  ad.admixRoot = admixRoot;
+  ad.admixPrefab = placement;
 }
 
 }  // namespace
@@ -157,8 +163,7 @@ MainScene BuildMainScene(engine::Engine& engine, bool start) {
   engine::GameObject* gdprRoot = Child(scene, "GdprRoot", uiRoot);
   black->SetActive(false);
   gdprRoot->SetActive(false);
-  ui->black = black;
-  ui->gdprRoot = gdprRoot;
+  ui->Setup({.black = black, .gdprRoot = gdprRoot});
 
   auto* input = Child(scene, "InputManager", root)->AddComponent<InputManager>();
   auto* sound = Child(scene, "SoundManager", root)->AddComponent<Tessel::SoundManager>();
@@ -173,39 +178,42 @@ MainScene BuildMainScene(engine::Engine& engine, bool start) {
   auto* gameUi = Child(scene, "GameUiManager", gameObj)->AddComponent<GameUiManager>();
   BuildGameScreens(scene, gameUi->gameObject(), *gameUi, *effect, mainCamera);
   auto* level = BuildLevelManager(scene, gameObj);
-  BuildAdmix(scene, level->gameObject(), *ad);
+  AdManager::Links adLinks;
+  BuildAdmix(scene, level->gameObject(), adLinks);
   // The hidden tap code that opens the mediation debugger is a per-build setting; without one
   // there is no tap code.
   if (const char* code = std::getenv("TIDEFIRE_HIDDEN_COMMAND"); code && *code) {
-    auto* hidden = Child(scene, "HiddenCommand", uiRoot)->AddComponent<Tessel::HiddenCommand>(std::string(code));
-    ad->_hiddenCommand = hidden;
+    engine::GameObject* hidden = Child(scene, "HiddenCommand", uiRoot);
+    adLinks.hiddenCommand = hidden->AddComponent<Tessel::HiddenCommand>(std::string(code));
   }
+  ad->Setup(adLinks);
   auto* levelAsset = Child(scene, "LevelAssetManager", gameObj)->AddComponent<LevelAssetManager>();
   BlockBehaviour::InstallBlockContent(scene.engine());
   LoadLevelSets(*levelAsset, AssetsDir() / "levels", BuildEffectPool(scene, level->gameObject(), EffectKind::WaterSplash));
   engine::GameObject* pm = Child(scene, "PlayerManager", gameObj);
   auto* player = pm->AddComponent<PlayerManager>();
-  player->playerRoot = Child(scene, "PlayerRoot", pm);
-  player->bulletRoot = Child(scene, "BulletRoot", pm);
-  if (DroneBody* drone = BuildDroneProp(scene, pm)) player->_drone = drone->gameObject();
+  engine::GameObject* playerRoot = Child(scene, "PlayerRoot", pm);
+  engine::GameObject* bulletRoot = Child(scene, "BulletRoot", pm);
+  DroneBody* drone = BuildDroneProp(scene, pm);
+  player->Setup({.playerRoot = playerRoot, .bulletRoot = bulletRoot, .drone = drone ? drone->gameObject() : nullptr});
   auto* debug = Child(scene, "DebugManager", gameObj)->AddComponent<DebugManager>();
   BuildDebugMenuView(scene, *debug);
-  game->_camera = camera;
-  game->_ui = gameUi;
-  game->_effect = effect;
-  game->_level = level;
-  game->_levelAsset = levelAsset;
-  game->_player = player;
-  game->_debug = debug;
+  game->Setup({.camera = camera,
+               .ui = gameUi,
+               .effect = effect,
+               .level = level,
+               .levelAsset = levelAsset,
+               .player = player,
+               .debug = debug});
 
   auto* main = root->AddComponent<MainManager>();
-  main->_game = game;
-  main->_input = input;
-  main->_ui = ui;
-  main->_sound = sound;
-  main->_ad = ad;
-  main->mainCamera = mainCamera;
-  main->inGameAds = engine.Get<sdk::InGameAds>();
+  main->Setup({.game = game,
+               .input = input,
+               .ui = ui,
+               .sound = sound,
+               .ad = ad,
+               .mainCamera = mainCamera,
+               .inGameAds = engine.Get<sdk::InGameAds>()});
 
   MainScene built{root, main, game, ad, ui, input, camera, level, levelAsset, player, gameUi};
   if (start) StartMainScene(built);

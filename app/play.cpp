@@ -51,14 +51,14 @@ int RunPlay(const Options& options) {
     game = scene.game;
     if (!options.levelSet.empty()) {
       bool known = false;
-      for (const auto& c : scene.levelAsset->constants) known = known || c.名前 == options.levelSet;
+      for (const auto& c : scene.levelAsset->constants()) known = known || c.名前 == options.levelSet;
       if (!known) {
         std::cerr << "tidefire: no level set named '" << options.levelSet << "'\n";
         return 2;
       }
-      scene.levelAsset->overrideConstantName = options.levelSet;
+      scene.levelAsset->set_overrideConstantName(options.levelSet);
     }
-    if (DebugManager* debug = scene.game->_debug.get()) debug->developmentBuild = options.dev;
+    if (DebugManager* debug = scene.game->debug()) debug->set_developmentBuild(options.dev);
     if (options.dev) Tessel::AddFpsView(engine.scene(), nullptr);  // the frame-rate readout, top left
     StartMainScene(scene);
   } catch (const LevelFileError& e) {

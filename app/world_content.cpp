@@ -113,7 +113,7 @@ ParticleManager* BuildEffectPool(engine::Scene& scene, engine::GameObject* paren
       break;
   }
   ps->set_sharedMaterial(engine::Material::Create(engine::Color::white(), engine::ShaderKind::Unlit));
-  pool->_prefab = fx;
+  pool->Setup(fx);
   return pool;
 }
 

@@ -54,8 +54,10 @@ double HeavyFrameMedian() {
   engine::Scene& scene = eng.scene();
   engine::GameObject* pmObj = scene.CreateGameObject("PlayerManager");
   auto* manager = pmObj->AddComponent<PlayerManager>();
-  manager->playerRoot = scene.CreateGameObject("PlayerRoot", pmObj->transform());
-  manager->bulletRoot = scene.CreateGameObject("BulletRoot", pmObj->transform());
+  engine::GameObject* playerRoot = scene.CreateGameObject("PlayerRoot", pmObj->transform());
+  manager->Setup({.playerRoot = playerRoot,
+                  .bulletRoot = scene.CreateGameObject("BulletRoot", pmObj->transform()),
+                  .drone = nullptr});
   InstallCombatContent(eng, *manager, std::string(TIDEFIRE_BENCH_ASSETS) + "/characters.json");
 
   Data data;
@@ -84,9 +86,9 @@ double HeavyFrameMedian() {
     stand->gunType = i == 2 ? GunType::MachineGun : GunType::HandGun;
     engine::GameObject* prefab = i == 0 ? k->playerPrefab.get() : i == 4 ? k->enemyBossPrefab.get() : k->enemyPrefab.get();
     engine::GameObject* go = scene.Instantiate(*prefab, stands[i], standObj->transform()->rotation(),
-                                               manager->playerRoot->transform());
+                                               manager->playerParent()->transform());
     auto* p = go->GetComponent<Player>();
-    p->_manager = manager;
+    p->set_manager(manager);
     go->SetActive(true);
     p->Set(data, *stand);
     if (i == 0)
@@ -113,7 +115,7 @@ double HeavyFrameMedian() {
   }
   std::nth_element(ms.begin(), ms.begin() + static_cast<long>(ms.size() / 2), ms.end());
   const double median = ms[ms.size() / 2];
-  std::printf("bullets in flight at the end: %zu, objects: %zu\n", manager->bulletRoot->transform()->children().size(),
+  std::printf("bullets in flight at the end: %zu, objects: %zu\n", manager->bulletParent()->transform()->children().size(),
               scene.objectCount());
   return median;
 }

@@ -168,9 +168,18 @@ class AdManager : public engine::ComponentBase<AdManager> {
   void OnDestroy() override;
 
   // ---- scene settings ----
-  engine::Ref<Tessel::HiddenCommand> _hiddenCommand;
-  engine::Ref<engine::GameObject> _admixRoot;
-  engine::Ref<engine::GameObject> _admixPrefab;
+  // The hidden tap code that opens the mediation debugger (absent: no tap code), the parent of the
+  // laid-out in-game placements and the placement they are copied from.
+  struct Links {
+    engine::Ref<Tessel::HiddenCommand> hiddenCommand;
+    engine::Ref<engine::GameObject> admixRoot;
+    engine::Ref<engine::GameObject> admixPrefab;
+  };
+  void Setup(const Links& links) {
+    _hiddenCommand = links.hiddenCommand;
+    _admixRoot = links.admixRoot;
+    _admixPrefab = links.admixPrefab;
+  }
   const std::vector<engine::Ref<engine::GameObject>>& admixItems() const { return _admixItems; }
 
   // ---- inspection ----
@@ -207,6 +216,9 @@ class AdManager : public engine::ComponentBase<AdManager> {
   sdk::AdMediation& Mediation();
   sdk::AttributionService* Attribution();
 
+  engine::Ref<Tessel::HiddenCommand> _hiddenCommand;
+  engine::Ref<engine::GameObject> _admixRoot;
+  engine::Ref<engine::GameObject> _admixPrefab;
   std::vector<engine::Ref<engine::GameObject>> _admixItems;
   StateType _state = StateType::NotInitialized;
   ErrorType _lastError = ErrorType::None;

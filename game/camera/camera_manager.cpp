@@ -4,6 +4,15 @@
 #include "game/combat/player.h"
 #include "game/data/data.h"
 
+void CameraManager::Setup(Links links) {
+  _mainCamera = links.mainCamera;
+  _virtualCamera = links.virtualCamera;
+  _targetGroup = links.targetGroup;
+  _collider = links.collider;
+  _settings = std::move(links.settings);
+  _settingName = std::move(links.settingName);
+}
+
 const CameraSettings* CameraManager::GetSetting() const {
   for (const auto& s : _settings)
     if (s.name == _settingName) return &s;

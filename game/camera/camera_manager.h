@@ -17,7 +17,7 @@ class Data;
 class Player;
 
 class CameraManager : public engine::ComponentBase<CameraManager> {
- public:
+ private:
   engine::Ref<engine::Camera> _mainCamera;
   engine::Ref<engine::VirtualCamera> _virtualCamera;
   engine::Ref<engine::TargetGroup> _targetGroup;
@@ -25,11 +25,25 @@ class CameraManager : public engine::ComponentBase<CameraManager> {
   std::string _settingName = "Default";
   std::vector<CameraSettings> _settings;
 
+ public:
+  // The camera objects it steers (the rendering camera, the virtual camera that drives it, the
+  // framing group, the aim collider) and the named settings to choose from.
+  struct Links {
+    engine::Ref<engine::Camera> mainCamera;
+    engine::Ref<engine::VirtualCamera> virtualCamera;
+    engine::Ref<engine::TargetGroup> targetGroup;
+    engine::Ref<engine::Collider> collider;
+    std::vector<CameraSettings> settings;
+    std::string settingName = "Default";  // the entry the run uses; "Default" when there is none so named
+  };
+
+  void Setup(Links links);
   engine::Camera* mainCamera() const { return _mainCamera.get(); }
   engine::Collider* collider() const { return _collider.get(); }
+  const std::string& settingName() const { return _settingName; }
 
   void Initialize() {}
-  // The entry named _settingName, or nothing.
+  // The entry named like settingName(), or nothing.
   const CameraSettings* GetSetting() const;
   void StartGame();
   void StartLevel(Data& data);

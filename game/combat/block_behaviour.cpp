@@ -57,9 +57,9 @@ void SetUpBlockBehaviour(engine::GameObject& block) {
   if (!destructible && !tnt) return;
   auto* breaker = block.GetComponent<MeshBreaker>();
   if (!breaker) breaker = block.AddComponent<MeshBreaker>();
-  breaker->_target = block.GetComponent<engine::MeshRenderer>();
-  if (destructible) destructible->_meshBreaker = breaker;
-  if (tnt) tnt->_meshBreaker = breaker;
+  breaker->set_target(block.GetComponent<engine::MeshRenderer>());
+  if (destructible) destructible->set_meshBreaker(breaker);
+  if (tnt) tnt->set_meshBreaker(breaker);
 }
 
 }  // namespace BlockBehaviour

@@ -31,26 +31,34 @@ class Block : public engine::ComponentBase<Block, BlockBase>, public IStartLevel
 };
 
 class DestructibleBlock : public engine::ComponentBase<DestructibleBlock, BlockBase>, public engine::CollisionListener {
+ private:
+  engine::Ref<MeshBreaker> _meshBreaker;
+
  public:
   float 爆発半径 = 5;
   int 破壊度 = 0;  // raised per bullet: the look then shows crack B1 at 0, B2 at 1, shatters at 2
   float 爆発力 = 3000;
-  engine::Ref<MeshBreaker> _meshBreaker;
   bool _used = false;  // when set, bullets are no longer counted
 
+  // The breaker that shatters the block.
+  void set_meshBreaker(MeshBreaker* breaker);
   void OnCollisionEnter(const engine::Collision& collision) override;
   void Refresh();
 };
 
 class Tnt : public engine::ComponentBase<Tnt, BlockBase>, public engine::CollisionListener {
+ private:
+  engine::Ref<MeshBreaker> _meshBreaker;
+
  public:
   float 爆発半径 = 5;
   float 爆発力 = 3000;
   engine::Vector3 敵吹飛力{0, 100, 10};
   engine::Ref<engine::GameObject> _fx;  // explosion effect template ("Effects/Explosion" when absent)
-  engine::Ref<MeshBreaker> _meshBreaker;
   bool _used = false;  // set when the crate starts exploding; later contacts are ignored
 
+  // The breaker that shatters the crate.
+  void set_meshBreaker(MeshBreaker* breaker);
   // A bullet or a flying piece sets the crate off (once).
   void OnCollisionEnter(const engine::Collision& collision) override;
   // Plays "tnt", waits 0.08 s of game time, shows the effect under the level, shatters the crate

@@ -1,5 +1,6 @@
 #pragma once
 // Blood colours of the characters, and the blood burst shown where a bullet hits one.
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -9,8 +10,13 @@ enum class EffectType : int { Blue = 0, Red = 1, Purple = 2 };
 
 // On the blood template: one child effect per EffectType, in the enumeration's order.
 class BloodEffect : public engine::ComponentBase<BloodEffect> {
- public:
+ private:
   std::vector<engine::Ref<engine::GameObject>> _effects;
+
+ public:
+  // The effects, one per EffectType in the enumeration's order.
+  void Setup(std::vector<engine::Ref<engine::GameObject>> effects) { _effects = std::move(effects); }
+  const std::vector<engine::Ref<engine::GameObject>>& effects() const { return _effects; }
 
   // Shows exactly the effect of `type`.
   void Set(EffectType type) {

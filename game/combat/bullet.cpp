@@ -10,7 +10,15 @@
 #include "game/data/data.h"
 #include "game/flow/game_manager.h"
 
-void Bullet::Shoot(engine::Vector3 direction, float shootPower, bool isEnemy, float bulletPower) {
+void Bullet::Setup(Links links) {
+  _rigidbody = links.rigidbody;
+  _hitfx = links.hitfx;
+  _renderer = links.renderer;
+  _enemyBulletMaterial = std::move(links.enemyBulletMaterial);
+}
+
+void Bullet::Shoot(engine::Vector3 direction, float shootPower, bool isEnemy, float bulletPower, Player* shooter) {
+  _shooter = shooter;
   _bulletPower = bulletPower;
   if (isEnemy && _enemyBulletMaterial && _renderer) _renderer->set_sharedMaterial(_enemyBulletMaterial);
   engine::Rigidbody* body = _rigidbody ? _rigidbody.get() : GetComponent<engine::Rigidbody>();
@@ -38,7 +46,7 @@ void Bullet::OnCollisionEnter(const engine::Collision& collision) {
   if (!pm && gm) pm = gm->player();
   if (victim) {
     if (engine::GameObject* tmpl = e.resources().LoadTemplate("Effects/Bloods")) {
-      engine::Transform* parent = pm && pm->effectRoot ? pm->effectRoot->transform() : nullptr;
+      engine::Transform* parent = pm && pm->effectParent() ? pm->effectParent()->transform() : nullptr;
       engine::GameObject* blood = e.scene().Instantiate(*tmpl, parent);
       if (auto* fx = blood->GetComponent<BloodEffect>()) fx->Set(victim->bloodEffectType());
       blood->transform()->SetPositionAndRotation(here, transform()->rotation());
@@ -46,7 +54,7 @@ void Bullet::OnCollisionEnter(const engine::Collision& collision) {
     }
   }
   if (_hitfx) {
-    engine::Transform* parent = pm && pm->bulletRoot ? pm->bulletRoot->transform() : nullptr;
+    engine::Transform* parent = pm && pm->bulletParent() ? pm->bulletParent()->transform() : nullptr;
     engine::GameObject* fx = e.scene().Instantiate(*_hitfx, here, engine::Quaternion::identity(), parent);
     fx->SetActive(true);
   }

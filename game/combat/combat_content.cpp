@@ -96,11 +96,13 @@ GameObject* Bloods(engine::Scene& scene) {
                                {Color(0.9f, 0.1f, 0.1f), Color(0.6f, 0.02f, 0.05f)},
                                {Color(0.65f, 0.2f, 0.9f), Color(0.4f, 0.05f, 0.6f)}};
   const char* names[3] = {"Blue", "Red", "Purple"};
+  std::vector<engine::Ref<GameObject>> effects;
   for (int i = 0; i < 3; ++i) {
     GameObject* child = scene.CreateGameObject(names[i], go->transform());
     Burst(child, colours[i][0], colours[i][1], 16, 2.5f, 0.1f, 0.6f)->gravityModifier = 1.0f;
-    blood->_effects.emplace_back(child);
+    effects.emplace_back(child);
   }
+  blood->Setup(std::move(effects));
   go->AddComponent<TimedDestroy>()->lifetime = 1.0f;
   return go;
 }
@@ -116,11 +118,11 @@ GameObject* BulletTemplate(engine::Scene& scene, GameObject* hitfx) {
   rb->set_collisionDetectionMode(engine::CollisionDetectionMode::ContinuousDynamic);
   auto* renderer = go->GetComponent<engine::MeshRenderer>();
   renderer->set_sharedMaterial(engine::Material::Create(Color(1.0f, 0.85f, 0.2f), engine::ShaderKind::Unlit));
-  auto* bullet = go->AddComponent<Bullet>();
-  bullet->_rigidbody = rb;
-  bullet->_renderer = renderer;
-  bullet->_hitfx = hitfx;
-  bullet->_enemyBulletMaterial = engine::Material::Create(Color(1.0f, 0.25f, 0.2f), engine::ShaderKind::Unlit);
+  go->AddComponent<Bullet>()->Setup(
+      {.rigidbody = rb,
+       .hitfx = hitfx,
+       .renderer = renderer,
+       .enemyBulletMaterial = engine::Material::Create(Color(1.0f, 0.25f, 0.2f), engine::ShaderKind::Unlit)});
   return go;
 }
 
@@ -143,7 +145,7 @@ GameObject* GunTemplate(engine::Scene& scene, const char* name, float barrel, fl
   const Player defaults;
   GameObject* model = scene.CreateGameObject("Model", go->transform());
   model->transform()->set_localRotation(
-      engine::Quaternion::Inverse(engine::Quaternion::Euler(defaults._gunRotationOffset) * defaults._gunRotation));
+      engine::Quaternion::Inverse(engine::Quaternion::Euler(defaults.gunRotationOffset()) * defaults.gunRotation()));
   auto dark = engine::Material::Create(Color(0.15f, 0.15f, 0.17f));
   auto grey = engine::Material::Create(Color(0.45f, 0.45f, 0.5f));
   Part(scene, model, {0, -0.06f, -0.02f}, {0.04f, 0.12f, 0.06f}, dark);             // grip
@@ -197,11 +199,11 @@ GameObject* CharacterTemplate(engine::Scene& scene, const std::string& name, con
   FighterBody body = BuildFighterBody(go, o);
   GameObject* aim = scene.CreateGameObject("Aim", go->transform());
   aim->transform()->set_localPosition({0, 1.4f * spec.size, 5});
-  player->_animation = body.body;
-  player->_animationSource = body.source;
-  player->_isEnemy = enemy;
-  player->_aimTransform = aim->transform();
-  player->_blootEffectType = spec.blood;
+  player->Setup({.animation = body.body,
+                 .animationSource = body.source,
+                 .aimTransform = aim->transform(),
+                 .isEnemy = enemy,
+                 .bloodEffectType = spec.blood});
   return go;
 }
 
@@ -245,13 +247,12 @@ void InstallCombatContent(engine::Engine& e, PlayerManager& manager, const std::
     engine::Log::Warning("[InstallCombatContent] {}: {}; using the built-in characters", file.string(), ex.what());
     doc = nlohmann::json::object();
   }
-  manager._constantName = doc.value("constantName", std::string("Default"));
   nlohmann::json list = doc.value("constants", nlohmann::json::array());
   if (!list.is_array() || list.empty()) list = nlohmann::json::array({nlohmann::json{{"名前", "Default"}}});
   auto enemySkin = PatternMaterial(Color(0.9f, 0.25f, 0.2f), Color(0.7f, 0.12f, 0.1f), Stripes);
   auto bossSkin = PatternMaterial(Color(0.55f, 0.12f, 0.15f), Color(0.2f, 0.05f, 0.05f), Tiger);
   auto userSkin = res.Load<engine::Material>("PlayerSkin/" + Constant::Shared().skinNames.front());
-  manager.constants.clear();
+  std::vector<PlayerManager::Constant> sets;
   for (const nlohmann::json& c : list) {
     PlayerManager::Constant k;
     k.名前 = c.value("名前", std::string("Default"));
@@ -270,7 +271,7 @@ void InstallCombatContent(engine::Engine& e, PlayerManager& manager, const std::
     k.playerPrefab = u;
     k.enemyPrefab = en;
     k.enemyBossPrefab = bo;
-    manager.constants.push_back(std::move(k));
+    sets.push_back(std::move(k));
   }
-  if (!manager.effectRoot) manager.effectRoot = scene.CreateGameObject("EffectRoot", manager.transform());
+  manager.SetConstants(std::move(sets), doc.value("constantName", std::string("Default")));
 }

@@ -17,11 +17,18 @@ void SetTargetRotationLocal(engine::ConfigurableJoint& joint, const engine::Quat
 }  // namespace ConfigurableJointExtensions
 
 class CopyRotation : public engine::ComponentBase<CopyRotation> {
- public:
+ private:
   bool _isActive = true;
   engine::Ref<engine::Transform> _targetTransform;
   engine::Ref<engine::ConfigurableJoint> _configurableJoint;
   engine::Quaternion _startQuaternionOffset;
+
+ public:
+  // Steers `joint` (this bone's own joint when absent) toward the local rotation of `target`.
+  void Setup(engine::ConfigurableJoint* joint, engine::Transform* target) {
+    _configurableJoint = joint;
+    _targetTransform = target;
+  }
 
   void Awake() override;
   void Update() override;

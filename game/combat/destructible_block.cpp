@@ -5,6 +5,8 @@
 #include "game/combat/mesh_breaker.h"
 #include "game/combat/touching.h"
 
+void DestructibleBlock::set_meshBreaker(MeshBreaker* breaker) { _meshBreaker = breaker; }
+
 void DestructibleBlock::OnCollisionEnter(const engine::Collision& collision) {
   if (_used || !Touching<Bullet>(collision)) return;
   破壊度 += 1;

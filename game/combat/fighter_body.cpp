@@ -133,9 +133,7 @@ FighterBody BuildFighterBody(engine::GameObject* root, const FighterBodyOptions&
     joint->set_angularZLimit({b.z});
     const float k = o.massScale * s * b.strength;
     joint->set_slerpDrive({o.spring * k, o.damper * k, 3.402823e+38f});
-    auto* copy = go->AddComponent<CopyRotation>();
-    copy->_configurableJoint = joint;
-    copy->_targetTransform = src->transform();
+    go->AddComponent<CopyRotation>()->Setup(joint, src->transform());
   }
   return out;
 }

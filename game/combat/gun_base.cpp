@@ -102,18 +102,17 @@ engine::Vector3 GunBase::FireBullet(engine::Vector3 from, engine::Vector3 aim, P
   if (direction.sqrMagnitude() < 1e-8f) direction = player.transform()->forward();
   engine::Engine& e = engine();
   engine::Transform* parent = nullptr;
-  PlayerManager* pm = player._manager.get();
+  PlayerManager* pm = player.manager();
   if (!pm)
     if (GameManager* gm = GameManager::instance()) pm = gm->player();
-  if (pm && pm->bulletRoot) parent = pm->bulletRoot->transform();
+  if (pm && pm->bulletParent()) parent = pm->bulletParent()->transform();
   if (engine::GameObject* tmpl = e.resources().LoadTemplate("Bullet")) {
     engine::GameObject* go =
         e.scene().Instantiate(*tmpl, from, engine::Quaternion::LookRotation(direction), parent);
     go->set_layer(Constant::Shared().playerBulletLayer);
     go->SetActive(true);
     if (auto* bullet = go->GetComponent<Bullet>()) {
-      bullet->_shooter = &player;
-      bullet->Shoot(direction, kShootPower, player.isEnemy(), bulletPower);
+      bullet->Shoot(direction, kShootPower, player.isEnemy(), bulletPower, &player);
     }
   }
   if (shootFX) shootFX->Play();

@@ -27,6 +27,14 @@ engine::Transform* MeshBreaker::PieceRoot() const {
   return transform()->parent();
 }
 
+void MeshBreaker::Setup(Settings settings) {
+  _target = settings.target;
+  _pieceRoot = settings.pieceRoot;
+  _preBreakOnAwake = settings.preBreakOnAwake;
+  _capMaterial = std::move(settings.capMaterial);
+  _breakLevel = settings.breakLevel;
+}
+
 void MeshBreaker::Awake() {
   if (!_preBreakOnAwake || IsBroken()) return;
   engine::Renderer* target = _target.get();

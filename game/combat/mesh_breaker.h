@@ -4,7 +4,7 @@
 //
 // Breaking replaces the target by its pieces. Cut on demand, the target object itself is sliced
 // (and so destroyed at the end of the frame) and the pieces appear at once under the piece root.
-// Pre-broken at creation (`_preBreakOnAwake`), a hidden stand-in of the target is cut instead: the
+// Pre-broken at creation (the preBreakOnAwake setting), a hidden stand-in of the target is cut instead: the
 // pieces wait, hidden, under the target (so they follow it while it is pushed about) and the target
 // stays whole until BreakAndExplode shows them and destroys it.
 #include <memory>
@@ -17,12 +17,18 @@
 
 class MeshBreaker : public engine::ComponentBase<MeshBreaker> {
  public:
-  engine::Ref<engine::Renderer> _target;  // the mesh to shatter
-  engine::Ref<engine::Transform> _pieceRoot;  // parent of the pieces; the breaker's parent when absent
-  bool _preBreakOnAwake = false;
-  std::shared_ptr<engine::Material> _capMaterial;  // of the cut faces; the target's material when absent
-  std::vector<engine::Ref<engine::Renderer>> _pieces;
-  int _breakLevel = 3;  // cut generations: up to 2^_breakLevel pieces
+  // The authored settings.
+  struct Settings {
+    engine::Ref<engine::Renderer> target;      // the mesh to shatter
+    engine::Ref<engine::Transform> pieceRoot;  // parent of the pieces; the breaker's parent when absent
+    bool preBreakOnAwake = false;
+    std::shared_ptr<engine::Material> capMaterial;  // of the cut faces; the target's material when absent
+    int breakLevel = 3;  // cut generations: up to 2^breakLevel pieces
+  };
+
+  void Setup(Settings settings);
+  // Names the mesh to shatter, keeping the other settings.
+  void set_target(engine::Renderer* target) { _target = target; }
 
   // The pieces, cut first if not yet cut (a new list each time).
   std::vector<engine::Renderer*> Break();
@@ -45,5 +51,12 @@ class MeshBreaker : public engine::ComponentBase<MeshBreaker> {
 
  private:
   engine::Transform* PieceRoot() const;
+
+  engine::Ref<engine::Renderer> _target;
+  engine::Ref<engine::Transform> _pieceRoot;
+  bool _preBreakOnAwake = false;
+  std::shared_ptr<engine::Material> _capMaterial;
+  std::vector<engine::Ref<engine::Renderer>> _pieces;
+  int _breakLevel = 3;
   bool _waiting = false;  // pre-broken pieces are hidden under the target until they are set loose
 };

@@ -22,6 +22,16 @@ engine::Rigidbody* Player::rigidbody() const {
   return GetComponent<engine::Rigidbody>();
 }
 
+void Player::Setup(const PlayerSetup& setup) {
+  _animation = setup.animation;
+  _animationSource = setup.animationSource;
+  _aimTransform = setup.aimTransform;
+  _isEnemy = setup.isEnemy;
+  _blootEffectType = setup.bloodEffectType;
+}
+
+void Player::set_manager(PlayerManager* manager) { _manager = manager; }
+
 void Player::Set(Data& data, LevelPlayer& stand) {
   _data = &data;
   if (data.user.testHandGun) stand.gunType = GunType::HandGun;
@@ -127,7 +137,7 @@ void Player::ClearLevel(Data& data) {
 }
 
 void Player::FailLevel(Data& data) {
-  _coAutoShoot.value.reset();
+  StopAutoShoot();
   if (data.user.test0.find("WinDance") != std::string::npos) Victory();
 }
 
@@ -167,6 +177,8 @@ engine::Routine Player::CoAutoShoot(Data& data) {
     if (Player* user = UserCharacter(data); user && user->rigidbody()) Shoot(user->rigidbody()->position(), true);
   }
 }
+
+void Player::StopAutoShoot() { _coAutoShoot.value.reset(); }
 
 void Player::FallTest() {
   PlayerManager* manager = _manager.get();

@@ -24,6 +24,17 @@ class Data;
 class LevelPlayer;
 class PlayerManager;
 
+// A character's body and authored settings, given once by the template builder: the ragdoll body
+// and the animated skeleton its joints follow, the point the gun hand turns to, the side and the
+// blood colour of its hits.
+struct PlayerSetup {
+  engine::Animator* animation = nullptr;
+  engine::Animator* animationSource = nullptr;
+  engine::Transform* aimTransform = nullptr;
+  bool isEnemy = true;
+  EffectType bloodEffectType = EffectType::Blue;
+};
+
 // Colliders the tap ray looks through (it then aims at the camera's aim collider).
 class HitIgnore : public engine::ComponentBase<HitIgnore> {};
 // Marks the user's side; nothing reads it.
@@ -31,34 +42,25 @@ class PlayerSide : public engine::ComponentBase<PlayerSide> {};
 
 class Player : public engine::ComponentBase<Player> {
  public:
-
-  engine::Ref<engine::Animator> _animation;
-  engine::Ref<engine::Animator> _animationSource;
-  bool _isEnemy = true;
-  engine::Ref<engine::Transform> _aimTransform;
-  engine::Vector3 _gunRotationOffset{-70, -123.3f, 52.8f};
-  engine::Vector3 _gunPosition{0.149f, -0.079f, 0.015f};
-  engine::Quaternion _gunRotation = engine::Quaternion::Euler(-67.455f, 132.356f, 63.324f);
-  GunType _gunType = GunType::HandGun;
-  float _shootPower = 20, _recoilPower = 5, _bulletPower = 10;
-  EffectType _blootEffectType = EffectType::Blue;
-  bool _startLevel = false;
-  bool _isKilled = false;
-  float _timer = 3;
-  engine::FreshOnCopy<engine::Tween> _shotTweener;
-  engine::Ref<engine::Rigidbody> _rightHandRigidBody;
-  engine::Ref<engine::Rigidbody> _hipRigidbody;
-  engine::Ref<engine::Transform> _muzzleTransform;
-  engine::Ref<GunBase> _gun;
-  bool _falling = false;
-  engine::FreshOnCopy<std::function<void()>> onUpdate;
-  engine::FreshOnCopy<std::unique_ptr<ManualCoroutine>> _coAutoShoot;
-  engine::Vector3 _prevTarget{};
-  std::string _animationName = "Idle";
-  engine::Ref<engine::LookAtConstraint> _lookAtConstraint;
-  engine::Ref<LevelPlayer> _levelPlayer;
+  // ---- set-up ----
+  // The template's set-up: its body and authored settings (copies of the template keep them).
+  void Setup(const PlayerSetup& setup);
   // The manager whose active constant holds the fall settings (the game's when absent).
-  engine::Ref<PlayerManager> _manager;
+  PlayerManager* manager() const { return _manager.get(); }
+  void set_manager(PlayerManager* manager);
+  // Ends the enemy's timed shooting (a failed level does; shots asked for still fire).
+  void StopAutoShoot();
+
+  // ---- body and state ----
+  engine::Animator* animation() const { return _animation.get(); }
+  // The hand's rotation offset towards the aim and the gun's own rotation in the hand.
+  engine::Vector3 gunRotationOffset() const { return _gunRotationOffset; }
+  engine::Quaternion gunRotation() const { return _gunRotation; }
+  // The last real target shot at; a shot without a hit goes there again.
+  engine::Vector3 lastTarget() const { return _prevTarget; }
+  // The animation the fall test returns to when not falling ("Idle", "HangingIdle"; none after
+  // the victory dance).
+  const std::string& animationName() const { return _animationName; }
 
   // ---- properties ----
   engine::Rigidbody* rigidbody() const;
@@ -107,6 +109,32 @@ class Player : public engine::ComponentBase<Player> {
   void Victory();
   Player* UserCharacter(Data& data) const;
 
+  engine::Ref<engine::Animator> _animation;
+  engine::Ref<engine::Animator> _animationSource;
+  bool _isEnemy = true;
+  engine::Ref<engine::Transform> _aimTransform;
+  engine::Vector3 _gunRotationOffset{-70, -123.3f, 52.8f};
+  engine::Vector3 _gunPosition{0.149f, -0.079f, 0.015f};
+  engine::Quaternion _gunRotation = engine::Quaternion::Euler(-67.455f, 132.356f, 63.324f);
+  GunType _gunType = GunType::HandGun;
+  float _shootPower = 20, _recoilPower = 5, _bulletPower = 10;
+  EffectType _blootEffectType = EffectType::Blue;
+  bool _startLevel = false;
+  bool _isKilled = false;
+  float _timer = 3;
+  engine::FreshOnCopy<engine::Tween> _shotTweener;
+  engine::Ref<engine::Rigidbody> _rightHandRigidBody;
+  engine::Ref<engine::Rigidbody> _hipRigidbody;
+  engine::Ref<engine::Transform> _muzzleTransform;
+  engine::Ref<GunBase> _gun;
+  bool _falling = false;
+  engine::FreshOnCopy<std::function<void()>> onUpdate;
+  engine::FreshOnCopy<std::unique_ptr<ManualCoroutine>> _coAutoShoot;
+  engine::Vector3 _prevTarget{};
+  std::string _animationName = "Idle";
+  engine::Ref<engine::LookAtConstraint> _lookAtConstraint;
+  engine::Ref<LevelPlayer> _levelPlayer;
+  engine::Ref<PlayerManager> _manager;
   Data* _data = nullptr;
   bool _reported = false;
   std::string _skinName;

@@ -26,6 +26,18 @@ void PlayerManager::DestroyChildren(engine::GameObject* root) {
   for (engine::Transform* c : root->transform()->children()) engine().scene().Destroy(c->gameObject());
 }
 
+void PlayerManager::Setup(const Links& links) {
+  playerRoot = links.playerRoot;
+  bulletRoot = links.bulletRoot;
+  _drone = links.drone;
+}
+
+void PlayerManager::SetConstants(std::vector<Constant> sets, std::string constantName) {
+  _constantName = std::move(constantName);
+  constants = std::move(sets);
+  if (!effectRoot) effectRoot = engine().scene().CreateGameObject("EffectRoot", transform());
+}
+
 void PlayerManager::Initialize() {
   if (constants.empty()) InstallCombatContent(engine(), *this);
   HideDrone();
@@ -82,7 +94,7 @@ void PlayerManager::StartLevel(Data& data) {
     if (stand->user) {
       Player* p = Spawn(scene, constant->playerPrefab.get(), *stand, playerRoot.get(), layer);
       if (!p) continue;
-      p->_manager = this;
+      p->set_manager(this);
       p->gameObject()->SetActive(true);
       p->Set(data, *stand);
       level.player = p;
@@ -91,7 +103,7 @@ void PlayerManager::StartLevel(Data& data) {
                                                                        : constant->enemyPrefab.get();
       Player* p = Spawn(scene, prefab, *stand, playerRoot.get(), layer);
       if (!p) continue;
-      p->_manager = this;
+      p->set_manager(this);
       p->gameObject()->SetActive(true);
       p->Set(data, *stand);
       level.enemies.emplace_back(p);

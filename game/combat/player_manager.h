@@ -17,7 +17,7 @@ class VibrationManager;
 
 class PlayerManager : public engine::ComponentBase<PlayerManager> {
  public:
-  // One set of character templates and fall settings; the entry named like _constantName is used.
+  // One set of character templates and fall settings; the entry named like constantName() is used.
   struct Constant {
     std::string 名前;
     engine::Ref<engine::GameObject> playerPrefab;
@@ -27,13 +27,25 @@ class PlayerManager : public engine::ComponentBase<PlayerManager> {
     float 落下しきい値 = 4;
   };
 
-  engine::Ref<engine::GameObject> playerRoot;
-  engine::Ref<engine::GameObject> bulletRoot;
-  engine::Ref<engine::GameObject> effectRoot;
-  std::string _constantName = "Default";
-  // The drone prop of the stage transition: an object with a DroneBody, a plain object, or absent.
-  engine::Ref<engine::GameObject> _drone;
-  std::vector<Constant> constants;
+  // The parents of the spawned characters and of the bullets, and the drone prop of the stage
+  // transition: an object with a DroneBody, a plain object, or absent.
+  struct Links {
+    engine::Ref<engine::GameObject> playerRoot;
+    engine::Ref<engine::GameObject> bulletRoot;
+    engine::Ref<engine::GameObject> drone;
+  };
+
+  void Setup(const Links& links);
+  // Hands over the character sets and names the one to use (the combat content does); makes the
+  // parent of the hit effects when there is none yet.
+  void SetConstants(std::vector<Constant> sets, std::string constantName);
+
+  engine::GameObject* playerParent() const { return playerRoot.get(); }
+  engine::GameObject* bulletParent() const { return bulletRoot.get(); }
+  engine::GameObject* effectParent() const { return effectRoot.get(); }
+  engine::GameObject* drone() const { return _drone.get(); }
+  const std::vector<Constant>& allConstants() const { return constants; }
+  const std::string& constantName() const { return _constantName; }
 
   // Installs the combat content when there are no constants yet; hides the drone.
   void Initialize();
@@ -48,7 +60,7 @@ class PlayerManager : public engine::ComponentBase<PlayerManager> {
   void FailLevel(Data& data);
   // Carries the user's character to the first stand point of the next level.
   engine::Routine CoNextLevel(Data& data);
-  // The entry named _constantName, else the first; nothing when the list is empty.
+  // The entry named constantName(), else the first; nothing when the list is empty.
   const Constant* GetConstant() const;
 
   // Where the tap ray from `camera` through `screen` aims: the first hit (through colliders marked
@@ -58,4 +70,11 @@ class PlayerManager : public engine::ComponentBase<PlayerManager> {
  private:
   void DestroyChildren(engine::GameObject* root);
   void HideDrone();
+
+  engine::Ref<engine::GameObject> playerRoot;
+  engine::Ref<engine::GameObject> bulletRoot;
+  engine::Ref<engine::GameObject> effectRoot;
+  std::string _constantName = "Default";
+  engine::Ref<engine::GameObject> _drone;
+  std::vector<Constant> constants;
 };

@@ -14,6 +14,8 @@
 #include "game/level/level.h"
 #include "game/support/sound_manager.h"
 
+void Tnt::set_meshBreaker(MeshBreaker* breaker) { _meshBreaker = breaker; }
+
 void Tnt::OnCollisionEnter(const engine::Collision& collision) {
   if (_used) return;
   if (!Touching<Bullet>(collision) && !Touching<Debris>(collision)) return;

@@ -62,8 +62,9 @@ void DebugManager::Initialize(Data& data) {
                       }});
   entries_.push_back({std::string("振動ボタン") + (data.game.debugHideVibrationButton ? "表示" : "非表示"), [d] {
                         d->game.debugHideVibrationButton = !d->game.debugHideVibrationButton;
-                        if (GameManager* gm = GameManager::instance(); gm && gm->ui() && gm->ui()->vibrationButton)
-                          gm->ui()->vibrationButton->gameObject()->SetActive(!d->game.debugHideVibrationButton);
+                        GameManager* gm = GameManager::instance();
+                        if (VibrationButton* v = gm && gm->ui() ? gm->ui()->activeVibrationButton() : nullptr)
+                          v->gameObject()->SetActive(!d->game.debugHideVibrationButton);
                       }});
   entries_.push_back({"閉じる", [this] { SetActive(false); }});
 }

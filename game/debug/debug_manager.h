@@ -19,8 +19,10 @@ class DebugManager : public engine::ComponentBase<DebugManager> {
     std::function<void()> onClick;
   };
 
-  engine::Ref<engine::GameObject> _root;  // the whole menu
-  bool developmentBuild = false;
+  // The object that holds the whole menu.
+  void Setup(engine::GameObject* menuRoot) { _root = menuRoot; }
+  // A development build shows the menu and takes the keys; other builds hide it.
+  void set_developmentBuild(bool on) { developmentBuild = on; }
 
   // Builds the menu entries; in other builds hides the menu.
   void Initialize(Data& data);
@@ -40,6 +42,8 @@ class DebugManager : public engine::ComponentBase<DebugManager> {
   static void JumpLevel(Data& data, int step, int maxLevel);
 
  private:
+  engine::Ref<engine::GameObject> _root;
+  bool developmentBuild = false;
   std::string toggleLabel_;
   std::vector<Entry> entries_;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // Makes a button sink while it is pressed and bounce back when it is released or the pointer
-// leaves it. Place it on the button; `_root` is the rectangle that moves.
+// leaves it. Place it on the button and give it the rectangle that moves.
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/math/vector3.h"
@@ -19,9 +19,8 @@ class ButtonPressAnimation : public engine::ComponentBase<ButtonPressAnimation>,
   ButtonPressAnimation(const ButtonPressAnimation& o)
       : ComponentBase(o), _root(o._root), _pressY(o._pressY), _baseAnchorPosition(o._baseAnchorPosition) {}
 
-  // Authored.
-  engine::Ref<engine::RectTransform> _root;
-  float _pressY = -15;  // anchored height while pressed
+  // The rectangle that moves (the button's face).
+  void Setup(engine::RectTransform* root) { _root = root; }
 
   const engine::Tween& tweener() const { return _tweener; }
   engine::Vector3 baseAnchorPosition() const { return _baseAnchorPosition; }
@@ -33,6 +32,10 @@ class ButtonPressAnimation : public engine::ComponentBase<ButtonPressAnimation>,
   void OnPointerExit(engine::PointerEventData& e) override;
 
  private:
+  // Authored.
+  engine::Ref<engine::RectTransform> _root;
+  float _pressY = -15;  // anchored height while pressed
+
   // Kills the running tween and starts one to anchored height `y`.
   void TweenTo(float y, float duration, engine::Ease ease);
   void Release();

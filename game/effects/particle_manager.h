@@ -5,8 +5,12 @@
 #include "engine/core/game_object.h"
 
 class ParticleManager : public engine::ComponentBase<ParticleManager> {
- public:
+ private:
   engine::Ref<engine::GameObject> _prefab;
+
+ public:
+  // The template of the effect (kept inactive; copies are made of it).
+  void Setup(engine::GameObject* prefab) { _prefab = prefab; }
 
   // An active copy: the last hidden child (never the template), else a new one. The caller places
   // it; an effect plays when activated. Nothing without a template.

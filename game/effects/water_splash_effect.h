@@ -9,9 +9,12 @@
 class WaterSplashEffect : public engine::ComponentBase<WaterSplashEffect>,
                           public engine::CollisionListener,
                           public IStartLevel {
- public:
+ private:
   engine::Ref<ParticleManager> _particle;
 
+ public:
+  // The pool of splashes it shows.
+  void Setup(ParticleManager* splashes) { _particle = splashes; }
   void StartLevel() override {
     if (_particle) _particle->HideAll();
   }

@@ -25,6 +25,16 @@
 
 GameManager* GameManager::instance_ = nullptr;
 
+void GameManager::Setup(const Links& links) {
+  _camera = links.camera;
+  _ui = links.ui;
+  _effect = links.effect;
+  _level = links.level;
+  _levelAsset = links.levelAsset;
+  _player = links.player;
+  _debug = links.debug;
+}
+
 GameManager::GameManager() = default;
 GameManager::GameManager(const GameManager&) = default;
 GameManager::~GameManager() = default;
@@ -93,19 +103,19 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
     data.game.process.interstitial = false;
   }
 
-  if (user.testPlayerSkin) GameUiManager::Show(_ui->rewardButton, _ad->RewardedReady());
+  if (user.testPlayerSkin) GameUiManager::Show(_ui->skinRewardButton(), _ad->RewardedReady());
 
   // Play loop. The level state is re-read each pass: other components set its flags.
   while (data.game.level.loop()) {
     LevelData& level = data.game.level;
-    if (_ui->retryButton && _ui->retryButton->justClicked()) level.retry = true;
-    if (_ui->weaponButton && _ui->weaponButton->justClicked()) {
+    if (_ui->activeRetryButton() && _ui->activeRetryButton()->justClicked()) level.retry = true;
+    if (_ui->activeWeaponButton() && _ui->activeWeaponButton()->justClicked()) {
       time.set_timeScale(0);
       co_yield _ui->CoOpenGunList(data);
       time.set_timeScale(1);
-    } else if (_ui->vibrationButton && _ui->vibrationButton->button() && _ui->vibrationButton->button()->justClicked()) {
-      _ui->vibrationButton->OnClick(data);
-    } else if (_ui->rewardButton && _ui->rewardButton->justClicked()) {
+    } else if (VibrationButton* v = _ui->activeVibrationButton(); v && v->button() && v->button()->justClicked()) {
+      v->OnClick(data);
+    } else if (_ui->skinRewardButton() && _ui->skinRewardButton()->justClicked()) {
       time.set_timeScale(0);
       co_yield GameManagerUtil::CoStartSkinReward(data, *_ui, *_effect, *_ad, *_firebase);
       time.set_timeScale(1);
@@ -230,7 +240,7 @@ engine::Routine CoStartSkinReward(Data& data, GameUiManager& ui, EffectManager& 
   bool rewardSuccess = false;
   auto error = ad.ShowRewarded(
       [&] {
-        GameUiManager::Show(ui.rewardButton, false);
+        GameUiManager::Show(ui.skinRewardButton(), false);
         data.user.StartReward();
         firebase.StartReward(data);
       },
@@ -251,10 +261,10 @@ engine::Routine CoStartSkinReward(Data& data, GameUiManager& ui, EffectManager& 
   co_yield ui.CoPlayReward(data.user, RewardData::SetSkin(pick), false, effect);
 
   if (Player* p = data.game.level.player.get()) p->SetSkin(data.user.skinName);
-  GameUiManager::Show(ui.rewardButton, true);
-  if (ui.vibrationButton) ui.vibrationButton->gameObject()->SetActive(true);
-  GameUiManager::Show(ui.weaponButton, true);
-  GameUiManager::Show(ui.retryButton, true);
+  GameUiManager::Show(ui.skinRewardButton(), true);
+  if (ui.activeVibrationButton()) ui.activeVibrationButton()->gameObject()->SetActive(true);
+  GameUiManager::Show(ui.activeWeaponButton(), true);
+  GameUiManager::Show(ui.activeRetryButton(), true);
 }
 
 engine::Routine CoStartWeaponReward(Data& data, GameUiManager& ui, EffectManager& effect) {

@@ -32,15 +32,18 @@ class GameManager : public engine::ComponentBase<GameManager> {
   GameManager(const GameManager& other);
   ~GameManager() override;
 
-  // Scene wiring.
-  engine::Ref<CameraManager> _camera;
-  engine::Ref<GameUiManager> _ui;
-  engine::Ref<EffectManager> _effect;
-  engine::Ref<LevelManager> _level;
-  engine::Ref<LevelAssetManager> _levelAsset;
-  engine::Ref<PlayerManager> _player;
-  engine::Ref<DebugManager> _debug;
+  // The managers of the scene it runs.
+  struct Links {
+    engine::Ref<CameraManager> camera;
+    engine::Ref<GameUiManager> ui;
+    engine::Ref<EffectManager> effect;
+    engine::Ref<LevelManager> level;
+    engine::Ref<LevelAssetManager> levelAsset;
+    engine::Ref<PlayerManager> player;
+    engine::Ref<DebugManager> debug;
+  };
 
+  void Setup(const Links& links);
   void Initialize(Data& data, InputManager& input, Tessel::SoundManager& sound, AdManager& ad,
                   FirebaseManager& firebase);
   // Starts a new run and plays levels one after another, for ever.
@@ -61,6 +64,8 @@ class GameManager : public engine::ComponentBase<GameManager> {
   LevelAssetManager* levelAsset() const { return _levelAsset.get(); }
   PlayerManager* player() const { return _player.get(); }
   LevelManager* level() const { return _level.get(); }
+  EffectManager* effect() const { return _effect.get(); }
+  DebugManager* debug() const { return _debug.get(); }
   bool initialized() const { return _data != nullptr; }
   bool gameStarted() const { return gameStarted_; }
   // Levels played to their end in this run.
@@ -70,6 +75,14 @@ class GameManager : public engine::ComponentBase<GameManager> {
 
  private:
   void OnInterstitialBegin();
+
+  engine::Ref<CameraManager> _camera;
+  engine::Ref<GameUiManager> _ui;
+  engine::Ref<EffectManager> _effect;
+  engine::Ref<LevelManager> _level;
+  engine::Ref<LevelAssetManager> _levelAsset;
+  engine::Ref<PlayerManager> _player;
+  engine::Ref<DebugManager> _debug;
 
   Data* _data = nullptr;
   InputManager* _input = nullptr;

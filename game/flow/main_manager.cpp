@@ -17,6 +17,16 @@
 #include "game/support/sound_manager.h"
 #include "sdk/ingame_ads/in_game_ads.h"
 
+void MainManager::Setup(const Links& links) {
+  _game = links.game;
+  _input = links.input;
+  _ui = links.ui;
+  _sound = links.sound;
+  _ad = links.ad;
+  mainCamera = links.mainCamera;
+  inGameAds = links.inGameAds;
+}
+
 MainManager::MainManager() = default;
 MainManager::MainManager(const MainManager&) = default;
 MainManager::~MainManager() = default;
@@ -49,7 +59,7 @@ engine::Routine MainManager::CoInitialize() {
     while (!_ad->SdkReady()) co_yield nullptr;
     switch (_ad->NeedsGdprConsent()) {
       case GdprConsent::Needed:
-        co_yield GdprDialog::CoShow(engine().scene(), _ui->gdprRoot.get());
+        co_yield GdprDialog::CoShow(engine().scene(), _ui->gdprParent());
         user.canSkipGdprCheck = true;
         user.gdprAccepted = true;
         user.Save();
@@ -70,7 +80,7 @@ engine::Routine MainManager::CoInitialize() {
   if (inGameAds) inGameAds->Start();
   _game->Initialize(*_data.value, *_input, *_sound, *_ad, *_firebase.value);
 
-  if (_ui->black) _ui->black->SetActive(false);
+  if (engine::GameObject* black = _ui->blackCover()) black->SetActive(false);
   _data.value->process.initialize = false;
 
   co_yield CoStartGame();

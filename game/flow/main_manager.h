@@ -31,14 +31,19 @@ class MainManager : public engine::ComponentBase<MainManager> {
   MainManager(const MainManager& other);
   ~MainManager() override;
 
-  // Scene wiring.
-  engine::Ref<GameManager> _game;
-  engine::Ref<InputManager> _input;
-  engine::Ref<UiManager> _ui;
-  engine::Ref<Tessel::SoundManager> _sound;
-  engine::Ref<AdManager> _ad;
-  engine::Camera* mainCamera = nullptr;  // handed to the input manager
-  sdk::InGameAds* inGameAds = nullptr;   // started once at start-up
+  // The managers it starts and runs, the rendering camera (handed to the input manager) and the
+  // in-game advertising service (started once at start-up).
+  struct Links {
+    engine::Ref<GameManager> game;
+    engine::Ref<InputManager> input;
+    engine::Ref<UiManager> ui;
+    engine::Ref<Tessel::SoundManager> sound;
+    engine::Ref<AdManager> ad;
+    engine::Camera* mainCamera = nullptr;
+    sdk::InGameAds* inGameAds = nullptr;
+  };
+
+  void Setup(const Links& links);
 
   // Sets the process culture to "en-US" (a point as decimal separator), then Initialize.
   void OnEnable() override;
@@ -54,6 +59,13 @@ class MainManager : public engine::ComponentBase<MainManager> {
   bool adSdkRead() const { return _adSdkRead; }
 
  private:
+  engine::Ref<GameManager> _game;
+  engine::Ref<InputManager> _input;
+  engine::Ref<UiManager> _ui;
+  engine::Ref<Tessel::SoundManager> _sound;
+  engine::Ref<AdManager> _ad;
+  engine::Camera* mainCamera = nullptr;
+  sdk::InGameAds* inGameAds = nullptr;
   engine::FreshOnCopy<std::unique_ptr<Data>> _data;
   bool _adSdkRead = false;
   engine::FreshOnCopy<std::unique_ptr<FirebaseManager>> _firebase;

@@ -4,6 +4,8 @@
 
 namespace Corvalen::Draftwell {
 
+void MainButton::Setup(Manager* manager) { _manager = manager; }
+
 void MainButton::OnPointerDown(engine::PointerEventData& e) {
   if (Manager* m = _manager.get()) m->OnMainButtonDown(&e);
 }

@@ -15,9 +15,12 @@ class MainButton final : public engine::ComponentBase<MainButton>,
                          public engine::IBeginDragHandler,
                          public engine::IDragHandler,
                          public engine::IEndDragHandler {
- public:
+ private:
   engine::Ref<Manager> _manager;
 
+ public:
+  // The manager the presses and drags go to.
+  void Setup(Manager* manager);
   void OnPointerDown(engine::PointerEventData& e) override;
   void OnPointerUp(engine::PointerEventData& e) override;
   void OnBeginDrag(engine::PointerEventData& e) override;

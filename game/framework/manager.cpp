@@ -1,6 +1,7 @@
 #include "game/framework/manager.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -18,6 +19,17 @@ constexpr float kSlideSeconds = 0.25f;
 constexpr const char* kBadState = "stateが不正です";
 constexpr const char* kLevelKeys[] = {"1", "2", "3", "4", "5"};
 }  // namespace
+
+void Manager::Setup(Settings settings) {
+  _levelRoot = settings.levelRoot;
+  _levels = std::move(settings.levels);
+  _levelIndex = settings.firstLevel;
+  _levelSlideInPositon = settings.levelSlideInPosition;
+  _levelSlideOutPosition = settings.levelSlideOutPosition;
+}
+
+engine::Transform* Manager::levelRoot() const { return _levelRoot.get(); }
+Level* Manager::currentLevel() const { return _currentLevel.get(); }
 
 Manager* Level::manager() const {
   if (Manager* m = manager_.get()) return m;

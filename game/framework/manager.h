@@ -26,17 +26,26 @@ class Manager : public engine::ComponentBase<Manager> {
   Manager(const Manager& o);
 
   // ---- authored ----
-  engine::Ref<engine::Transform> _levelRoot;
-  std::vector<engine::Ref<Level>> _levels;  // templates, played in order and then from the start again
-  engine::Vector3 _levelSlideInPositon{20, 0, 0};
-  engine::Vector3 _levelSlideOutPosition{-20, 0, 0};
+  // The root the levels are played under and the level templates, played in order from
+  // `firstLevel` and then from the start again (without templates, the level below the manager
+  // is played); where the root slides in from and out to.
+  struct Settings {
+    engine::Ref<engine::Transform> levelRoot;
+    std::vector<engine::Ref<Level>> levels;
+    int firstLevel = 0;
+    engine::Vector3 levelSlideInPosition{20, 0, 0};
+    engine::Vector3 levelSlideOutPosition{-20, 0, 0};
+  };
+
+  void Setup(Settings settings);
 
   // ---- state ----
-  engine::Ref<Level> _currentLevel;
-  int _levelIndex = 0;
+  engine::Transform* levelRoot() const;
+  Level* currentLevel() const;
+  int levelIndex() const { return _levelIndex; }
   State state = State::PreGame;
 
-  // Makes the level at _levelIndex (wrapped) the current one, in PreGame.
+  // Makes the level at levelIndex() (wrapped) the current one, in PreGame.
   virtual void Prepare();
   // Slides the level root in; once there, OnGameStarted and state Game. Only in PreGame.
   virtual void GameStart();
@@ -70,8 +79,16 @@ class Manager : public engine::ComponentBase<Manager> {
 
   void Update() override;
 
+ protected:
+  engine::Ref<engine::Transform> _levelRoot;
+  std::vector<engine::Ref<Level>> _levels;
+  engine::Vector3 _levelSlideInPositon{20, 0, 0};
+  engine::Vector3 _levelSlideOutPosition{-20, 0, 0};
+
  private:
   void StopSlide();
+  engine::Ref<Level> _currentLevel;
+  int _levelIndex = 0;
   engine::PointerEventData none_;  // event data for events without a pointer
 };
 

@@ -31,7 +31,7 @@ void ProtoAutoplay::Update() {
   }
   Corvalen::Draftwell::Manager* m = manager.get();
   if (!m || m->state != Corvalen::Draftwell::Manager::State::Game) return;
-  auto* level = dynamic_cast<ProtoLevel*>(m->_currentLevel.get());
+  auto* level = dynamic_cast<ProtoLevel*>(m->currentLevel());
   if (!level || level->result() != 0) return;
   if (level != level_.get()) {
     level_ = level;

@@ -42,11 +42,11 @@ class ProtoHud final : public engine::ComponentBase<ProtoHud> {
   void LateUpdate() override {
     auto* m = manager.get();
     if (!m) return;
-    auto* level = dynamic_cast<ProtoLevel*>(m->_currentLevel.get());
+    auto* level = dynamic_cast<ProtoLevel*>(m->currentLevel());
     if (level == shown_.get()) return;
     shown_ = level;
     if (auto* t = title.get())
-      t->set_text("LEVEL " + std::to_string(m->_levelIndex + 1) + " / " + std::to_string(levelCount));
+      t->set_text("LEVEL " + std::to_string(m->levelIndex() + 1) + " / " + std::to_string(levelCount));
     if (auto* h = hint.get()) h->set_text(level ? std::string(level->hint()) : std::string());
   }
 
@@ -142,12 +142,13 @@ ProtoScene BuildProtoScene(engine::Engine& engine, int firstLevel) {
   managerObject->SetActive(false);
   GameObject* levelRoot = scene.CreateGameObject("LevelRoot", managerObject->transform());
   out.manager = managerObject->AddComponent<Corvalen::Draftwell::Sample::Manager>();
-  out.manager->_levelRoot = levelRoot->transform();
-  for (ProtoLevel* t : out.templates) out.manager->_levels.emplace_back(t);
-  out.manager->_levelIndex = firstLevel;
-  out.manager->_completeLabel = complete;
-  out.manager->_failedlabel = failed;
-  out.mainButton->_manager = out.manager;
+  Corvalen::Draftwell::Manager::Settings settings;
+  settings.levelRoot = levelRoot->transform();
+  for (ProtoLevel* t : out.templates) settings.levels.emplace_back(t);
+  settings.firstLevel = firstLevel;
+  out.manager->Setup(std::move(settings));
+  out.manager->SetResultLabels(complete, failed);
+  out.mainButton->Setup(out.manager);
 
   auto* hud = canvasObject->AddComponent<ProtoHud>();
   hud->manager = out.manager;

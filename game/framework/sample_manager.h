@@ -12,8 +12,13 @@ namespace Corvalen::Draftwell::Sample {
 
 class Manager : public engine::ComponentBase<Sample::Manager, Draftwell::Manager> {
  public:
-  engine::Ref<engine::Transform> _completeLabel;
-  engine::Ref<engine::Transform> _failedlabel;
+  // The labels shown after a won and after a lost level.
+  void SetResultLabels(engine::Transform* complete, engine::Transform* failed) {
+    _completeLabel = complete;
+    _failedlabel = failed;
+  }
+  engine::Transform* completeLabel() const { return _completeLabel.get(); }
+  engine::Transform* failedLabel() const { return _failedlabel.get(); }
 
   static constexpr float kLabelGrowSeconds = 0.35f;
   static constexpr float kCompleteWaitSeconds = 2.0f;
@@ -29,6 +34,9 @@ class Manager : public engine::ComponentBase<Sample::Manager, Draftwell::Manager
 
  private:
   engine::Routine CoShowResult(engine::Ref<engine::Transform> label, float waitSeconds);
+
+  engine::Ref<engine::Transform> _completeLabel;
+  engine::Ref<engine::Transform> _failedlabel;
 };
 
 }  // namespace Corvalen::Draftwell::Sample

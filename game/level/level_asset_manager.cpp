@@ -5,10 +5,10 @@
 #include "game/data/data.h"
 
 const LevelAssetManager::Constant& LevelAssetManager::GetConstant() const {
-  if (constants.empty()) throw std::logic_error("LevelAssetManager has no level set");
-  for (const auto& c : constants)
-    if (c.名前 == constantName) return c;
-  return constants.front();
+  if (_constants.empty()) throw std::logic_error("LevelAssetManager has no level set");
+  for (const auto& c : _constants)
+    if (c.名前 == _constantName) return c;
+  return _constants.front();
 }
 
 engine::GameObject* LevelAssetManager::GetRoot() const {
@@ -44,11 +44,11 @@ void LevelAssetManager::Initialize() {
 
 void LevelAssetManager::StartGame(const Data& data) {
   if (data.user.testKetch83Default)
-    constantName = "Ketch83";
+    _constantName = "Ketch83";
   else if (data.user.testKetch83Sort)
-    constantName = "Ketch83_Sort";
-  if (!overrideConstantName.empty()) constantName = overrideConstantName;
+    _constantName = "Ketch83_Sort";
+  if (!_overrideConstantName.empty()) _constantName = _overrideConstantName;
   engine::GameObject* root = GetRoot();
   if (root && root != gameObject()) ShowOnlyRoot(root);
-  gameObject()->set_name("LevelAssetManager_" + constantName);
+  gameObject()->set_name("LevelAssetManager_" + _constantName);
 }

@@ -3,6 +3,7 @@
 // Its object has one child per set (a set root); a set root's children are the set's templates,
 // stored inactive, and a template's child index is its level index.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -19,12 +20,15 @@ class LevelAssetManager : public engine::ComponentBase<LevelAssetManager> {
     int 破壊被弾数 = 3;
   };
 
-  std::string constantName = "Default";
-  std::vector<Constant> constants;
+  // The level sets, in file order.
+  void SetConstants(std::vector<Constant> sets) { _constants = std::move(sets); }
+  const std::vector<Constant>& constants() const { return _constants; }
   // A development override: when set, the run plays this set whatever the experiment group says.
-  std::string overrideConstantName;
+  void set_overrideConstantName(std::string name) { _overrideConstantName = std::move(name); }
+  // The name of the set the run plays ("Default" until StartGame has chosen).
+  const std::string& constantName() const { return _constantName; }
 
-  // The entry named constantName, else the first entry.
+  // The entry named constantName(), else the first entry.
   const Constant& GetConstant() const;
   // The set root: this object when the root name is empty, else the first direct child so named.
   engine::GameObject* GetRoot() const;
@@ -39,4 +43,8 @@ class LevelAssetManager : public engine::ComponentBase<LevelAssetManager> {
 
  private:
   void ShowOnlyRoot(engine::GameObject* root);
+
+  std::string _constantName = "Default";
+  std::vector<Constant> _constants;
+  std::string _overrideConstantName;
 };

@@ -23,6 +23,17 @@ LevelManager::LevelManager(const LevelManager& o)
       _sharkAnimator(o._sharkAnimator), _sharkPath(o._sharkPath), _sharkParticle1(o._sharkParticle1), _sharkParticle2(o._sharkParticle2) {}
 LevelManager::~LevelManager() = default;
 
+void LevelManager::Setup(Links links) {
+  root = links.root;
+  bgRoot = links.bgRoot;
+  _bevelMesh = std::move(links.bevelMesh);
+  _shark = links.shark;
+  _sharkAnimator = links.sharkAnimator;
+  _sharkPath = links.sharkPath;
+  _sharkParticle1 = links.sharkParticle1;
+  _sharkParticle2 = links.sharkParticle2;
+}
+
 void LevelManager::Initialize() {
   if (!root) return;
   for (engine::Transform* child : root->transform()->children()) engine().scene().Destroy(child->gameObject());

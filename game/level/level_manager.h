@@ -27,14 +27,21 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
   LevelManager(const LevelManager& other);
   ~LevelManager() override;
 
-  engine::Ref<engine::GameObject> root;    // parent of the built level(s)
-  engine::Ref<engine::GameObject> bgRoot;  // backgrounds, one shown by name
-  std::shared_ptr<engine::Mesh> _bevelMesh;  // replaces plain cubes when bevelling is on
-  engine::Ref<engine::GameObject> _shark;       // the shark model; carries the path follower
-  engine::Ref<engine::Animator> _sharkAnimator; // plays "Great_shark_swim" during an attack
-  engine::Ref<engine::GameObject> _sharkPath;   // the path object it swims along between attacks
-  engine::Ref<ParticleManager> _sharkParticle1;  // the two splash effects of an attack
-  engine::Ref<ParticleManager> _sharkParticle2;
+  // The objects it builds under and runs, and the bevelled mesh.
+  struct Links {
+    engine::Ref<engine::GameObject> root;    // parent of the built level(s)
+    engine::Ref<engine::GameObject> bgRoot;  // backgrounds, one shown by name
+    engine::Ref<engine::GameObject> shark;       // the shark model; carries the path follower
+    engine::Ref<engine::Animator> sharkAnimator; // plays "Great_shark_swim" during an attack
+    engine::Ref<engine::GameObject> sharkPath;   // the path object it swims along between attacks
+    engine::Ref<ParticleManager> sharkParticle1;  // the two splash effects of an attack
+    engine::Ref<ParticleManager> sharkParticle2;
+    std::shared_ptr<engine::Mesh> bevelMesh;  // replaces plain cubes when bevelling is on
+  };
+
+  void Setup(Links links);
+  engine::GameObject* levelParent() const { return root.get(); }
+  engine::GameObject* backgroundParent() const { return bgRoot.get(); }
 
   // Destroys every child of root.
   void Initialize();
@@ -53,5 +60,13 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
   static engine::Vector3 LayoutPosition(const Data& data, int i);
 
  private:
+  engine::Ref<engine::GameObject> root;
+  engine::Ref<engine::GameObject> bgRoot;
+  std::shared_ptr<engine::Mesh> _bevelMesh;
+  engine::Ref<engine::GameObject> _shark;
+  engine::Ref<engine::Animator> _sharkAnimator;
+  engine::Ref<engine::GameObject> _sharkPath;
+  engine::Ref<ParticleManager> _sharkParticle1;
+  engine::Ref<ParticleManager> _sharkParticle2;
   std::unique_ptr<ManualCoroutine> _coShark;
 };

@@ -3,6 +3,21 @@
 #include "game/data/data.h"
 #include "game/level/level_progress_view.h"
 
+void LevelProgress::Setup(const Links& links) {
+  _root = links.root;
+  _levelText = links.levelText;
+  _texts.clear();
+  _currents.clear();
+  _nexts.clear();
+  _completes.clear();
+  for (const Step& step : links.steps) {
+    _completes.push_back(step.complete);
+    _nexts.push_back(step.next);
+    _currents.push_back(step.current);
+    _texts.push_back(step.text);
+  }
+}
+
 void LevelProgress::StartGame(Data&) {
   if (_root) _root->SetActive(true);
 }

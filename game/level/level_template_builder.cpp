@@ -101,7 +101,7 @@ engine::GameObject* LevelTemplateBuilder::Build(const LevelSpec& spec, int hitsP
   auto* trigger = water->AddComponent<engine::BoxCollider>();
   trigger->set_size(spec.water.size);
   trigger->set_isTrigger(true);
-  water->AddComponent<WaterSplashEffect>()->_particle = splashes_;
+  water->AddComponent<WaterSplashEffect>()->Setup(splashes_);
   return root;
 }
 
@@ -109,10 +109,11 @@ void LoadLevelSets(LevelAssetManager& manager, const std::filesystem::path& leve
   std::vector<LevelSetSpec> sets = ReadAllLevelSets(levelsRoot);  // raises before anything is built
   if (sets.empty()) throw LevelFileError(levelsRoot, "no level set found (expected <set>/set.json)");
   engine::Scene& scene = manager.engine().scene();
-  manager.constants.clear();
+  std::vector<LevelAssetManager::Constant> constants;
+  for (const LevelSetSpec& set : sets) constants.push_back({set.名前, set.ルート名, set.背景名, set.破壊被弾数});
+  manager.SetConstants(std::move(constants));
   LevelTemplateBuilder builder(scene, splashes);
   for (const LevelSetSpec& set : sets) {
-    manager.constants.push_back({set.名前, set.ルート名, set.背景名, set.破壊被弾数});
     engine::Transform* setRoot = manager.transform();
     if (!set.ルート名.empty()) setRoot = scene.CreateGameObject(set.ルート名, manager.transform())->transform();
     for (const LevelSpec& level : set.levels) builder.Build(level, set.破壊被弾数, setRoot);

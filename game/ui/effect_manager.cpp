@@ -148,7 +148,7 @@ engine::Routine EffectManager::CoPlayReward2(RewardData reward, bool ad, std::fu
   }
   Reward2* window = _reward2.get();
   if (!window) co_return;
-  window->services = svc;
+  window->SetServices(svc);
   window->gameObject()->SetActive(true);
   if (reward.rewardType != RewardType::Guns && reward.rewardType != RewardType::Skin) {
     window->gameObject()->SetActive(false);

@@ -14,10 +14,25 @@ class Reward2;
 class RewardOverRay;
 
 class EffectManager : public engine::ComponentBase<EffectManager> {
- public:
+ private:
   engine::Ref<RewardOverRay> _reward;
   engine::Ref<Reward2> _reward2;
+
+ public:
+  // The two presentations.
+  struct Links {
+    engine::Ref<Reward2> window;
+    engine::Ref<RewardOverRay> overlay;
+  };
+
   RewardServices services;  // absent members come from the running game
+
+  void Setup(const Links& links) {
+    _reward2 = links.window;
+    _reward = links.overlay;
+  }
+  Reward2* rewardWindow() const { return _reward2.get(); }
+  RewardOverRay* rewardOverlay() const { return _reward.get(); }
 
   // Hides both reward windows.
   void Initialize();

@@ -120,7 +120,7 @@ B* PressButton(Kit& k, GameObject* parent, const char* name, const SpriteRef& pl
   ImageAt(k, go, "Shadow", plate, {0.5f, 0.5f}, {0, -12}, size, kShadow);
   engine::Image* faceImg = ImageAt(k, go, "Face", plate, {0.5f, 0.5f}, {0, 0}, size, colour);
   auto* anim = go->AddComponent<Tessel::UI::ButtonPressAnimation>();
-  anim->_root = faceImg->gameObject()->GetComponent<engine::RectTransform>();
+  anim->Setup(faceImg->gameObject()->GetComponent<engine::RectTransform>());
   if (face) *face = faceImg->gameObject();
   return go->AddComponent<B>();
 }
@@ -129,38 +129,42 @@ B* PressButton(Kit& k, GameObject* parent, const char* name, const SpriteRef& pl
 LevelProgress* Progress(Kit& k, GameObject* parent, const char* name, bool slim) {
   GameObject* root = Child(k.scene, name, parent);
   auto* p = root->AddComponent<LevelProgress>();
-  p->_root = root;
+  LevelProgress::Links links;
+  links.root = root;
   if (!slim) {
     Place(root, {0.5f, 1}, {0, -250}, {900, 260});
     ImageAt(k, root, "Backdrop", k.pill, {0.5f, 0.5f}, {0, -40}, {820, 150}, Color(0, 0, 0, 0.22f));
     GameObject* label = Child(k.scene, "LevelText", root);
     Place(label, {0.5f, 1}, {0, -10}, {700, 110});
-    p->_levelText = Label(k, label, "Level. 01", 84, Color::white());
+    links.levelText = Label(k, label, "Level. 01", 84, Color::white());
     for (int i = 0; i < 5; ++i) {
       Vector2 at{-300.0f + 150.0f * static_cast<float>(i), -40};
       if (i < 4)
         ImageAt(k, root, "Link", nullptr, {0.5f, 0.5f}, {at.x + 75, at.y}, {70, 10}, Color(1, 1, 1, 0.5f));
       GameObject* step = ImageAt(k, root, "Step", k.disc, {0.5f, 0.5f}, at, {96, 96}, Color(1, 1, 1, 0.45f))->gameObject();
-      p->_completes.emplace_back(ImageAt(k, step, "Complete", k.disc, {0.5f, 0.5f}, {0, 0}, {96, 96}, kGreen)->gameObject());
-      p->_nexts.emplace_back(ImageAt(k, step, "Next", k.disc, {0.5f, 0.5f}, {0, 0}, {44, 44}, Color(1, 1, 1, 0.95f))->gameObject());
-      p->_currents.emplace_back(ImageAt(k, step, "Current", k.disc, {0.5f, 0.5f}, {0, 0}, {116, 116}, kOrange)->gameObject());
-      p->_texts.emplace_back(Label(k, step, "01", 40, kInk));
+      links.steps.push_back({
+          .complete = ImageAt(k, step, "Complete", k.disc, {0.5f, 0.5f}, {0, 0}, {96, 96}, kGreen)->gameObject(),
+          .next = ImageAt(k, step, "Next", k.disc, {0.5f, 0.5f}, {0, 0}, {44, 44}, Color(1, 1, 1, 0.95f))->gameObject(),
+          .current = ImageAt(k, step, "Current", k.disc, {0.5f, 0.5f}, {0, 0}, {116, 116}, kOrange)->gameObject(),
+          .text = Label(k, step, "01", 40, kInk)});
     }
   } else {
     Place(root, {0.5f, 1}, {0, -150}, {720, 120});
     ImageAt(k, root, "Backdrop", k.pill, {0.5f, 0.5f}, {0, 0}, {720, 96}, Color(0, 0, 0, 0.25f));
     GameObject* label = Child(k.scene, "LevelText", root);
     Place(label, {0, 0.5f}, {130, 0}, {220, 80});
-    p->_levelText = Label(k, label, "Lv.1", 48, Color::white());
+    links.levelText = Label(k, label, "Lv.1", 48, Color::white());
     for (int i = 0; i < 5; ++i) {
       Vector2 at{-70.0f + 90.0f * static_cast<float>(i), 0};
       GameObject* step = ImageAt(k, root, "Step", k.disc, {0.5f, 0.5f}, at, {52, 52}, Color(1, 1, 1, 0.4f))->gameObject();
-      p->_completes.emplace_back(ImageAt(k, step, "Complete", k.disc, {0.5f, 0.5f}, {0, 0}, {52, 52}, kGreen)->gameObject());
-      p->_nexts.emplace_back(ImageAt(k, step, "Next", k.disc, {0.5f, 0.5f}, {0, 0}, {22, 22}, Color(1, 1, 1, 0.95f))->gameObject());
-      p->_currents.emplace_back(ImageAt(k, step, "Current", k.disc, {0.5f, 0.5f}, {0, 0}, {66, 66}, kOrange)->gameObject());
-      p->_texts.emplace_back(Label(k, step, "", 26, kInk));
+      links.steps.push_back({
+          .complete = ImageAt(k, step, "Complete", k.disc, {0.5f, 0.5f}, {0, 0}, {52, 52}, kGreen)->gameObject(),
+          .next = ImageAt(k, step, "Next", k.disc, {0.5f, 0.5f}, {0, 0}, {22, 22}, Color(1, 1, 1, 0.95f))->gameObject(),
+          .current = ImageAt(k, step, "Current", k.disc, {0.5f, 0.5f}, {0, 0}, {66, 66}, kOrange)->gameObject(),
+          .text = Label(k, step, "", 26, kInk)});
     }
   }
+  p->Setup(links);
   return p;
 }
 
@@ -178,9 +182,12 @@ VibrationButton* Vibration(Kit& k, GameObject* parent, const char* name, Vector2
   GameObject* face = nullptr;
   BdButton* b = PressButton(k, parent, name, k.disc, anchor, pos, {size, size}, kGreen, &face);
   auto* v = b->gameObject()->AddComponent<VibrationButton>();
-  v->_button = b;
-  v->_on = ImageAt(k, face, "On", ScreenSprites::VibrationIcon(true), {0.5f, 0.5f}, {0, 0}, {size * 0.62f, size * 0.62f}, Color::white())->gameObject();
-  v->_off = ImageAt(k, face, "Off", ScreenSprites::VibrationIcon(false), {0.5f, 0.5f}, {0, 0}, {size * 0.62f, size * 0.62f}, Color(1, 1, 1, 0.8f))->gameObject();
+  const Vector2 icon{size * 0.62f, size * 0.62f};
+  GameObject* on =
+      ImageAt(k, face, "On", ScreenSprites::VibrationIcon(true), {0.5f, 0.5f}, {0, 0}, icon, Color::white())->gameObject();
+  GameObject* off =
+      ImageAt(k, face, "Off", ScreenSprites::VibrationIcon(false), {0.5f, 0.5f}, {0, 0}, icon, Color(1, 1, 1, 0.8f))->gameObject();
+  v->Setup({.button = b, .on = on, .off = off});
   return v;
 }
 
@@ -211,14 +218,12 @@ GunList* BuildGunList(Kit& k, GameObject* canvas) {
   prt->set_pivot({0.5f, 0});
   prt->set_sizeDelta({0, 820});
   prt->set_anchoredPosition({0, GunList::kHiddenY});
-  list->_root = prt;
   // A block of input behind the panel, so taps do not reach the world while choosing.
   GameObject* bgObj = Child(k.scene, "Background", panel);
   Stretch(bgObj);
   auto* bg = bgObj->AddComponent<engine::RawImage>();
   bg->set_texture(ScreenSprites::CheckerTile(Color(0.33f, 0.29f, 0.62f, 1), Color(0.38f, 0.34f, 0.68f, 1)));
   bg->set_uvRect({0, 0, 5, 5});
-  list->_bg = bg;
   ImageAt(k, panel, "TopEdge", nullptr, {0.5f, 1}, {0, -6}, {1080, 12}, Color(1, 1, 1, 0.85f));
   GameObject* title = Child(k.scene, "Title", panel);
   Place(title, {0.5f, 1}, {0, -90}, {800, 110});
@@ -226,10 +231,8 @@ GunList* BuildGunList(Kit& k, GameObject* canvas) {
   GameObject* closeFace = nullptr;
   BdButton* close = PressButton(k, panel, "CloseButton", k.disc, {1, 1}, {-110, -90}, {120, 120}, kRed, &closeFace);
   Label(k, closeFace, "X", 64, Color::white());
-  list->_closeButton = close;
   GameObject* buttons = Child(k.scene, "Buttons", panel);
   Place(buttons, {0.5f, 0.5f}, {0, -20}, {1000, 400});
-  list->_buttonRoot = buttons->transform();
 
   // The template of one gun button: kept inactive, copied per owned gun.
   GameObject* prefab = Child(k.scene, "GunListButton", holder);
@@ -240,14 +243,16 @@ GunList* BuildGunList(Kit& k, GameObject* canvas) {
   ImageAt(k, prefab, "Shadow", k.plate, {0.5f, 0.5f}, {0, -14}, {280, 280}, kShadow);
   GameObject* face = ImageAt(k, prefab, "Face", k.plate, {0.5f, 0.5f}, {0, 0}, {280, 280}, Color(0.94f, 0.94f, 0.98f, 1))->gameObject();
   auto* anim = prefab->AddComponent<Tessel::UI::ButtonPressAnimation>();
-  anim->_root = face->GetComponent<engine::RectTransform>();
+  anim->Setup(face->GetComponent<engine::RectTransform>());
   auto* gb = prefab->AddComponent<GunListButton>();
-  gb->_notSelect = ImageAt(k, face, "NotSelect", k.plate, {0.5f, 0.5f}, {0, 0}, {250, 250}, Color(0.82f, 0.84f, 0.92f, 1))->gameObject();
+  GameObject* notSel =
+      ImageAt(k, face, "NotSelect", k.plate, {0.5f, 0.5f}, {0, 0}, {250, 250}, Color(0.82f, 0.84f, 0.92f, 1))->gameObject();
   GameObject* sel = ImageAt(k, face, "Select", k.plate, {0.5f, 0.5f}, {0, 0}, {250, 250}, kOrange)->gameObject();
   ImageAt(k, sel, "Tick", k.disc, {1, 1}, {-10, -10}, {70, 70}, kGreen);
-  gb->_select = sel;
-  gb->_icon = ImageAt(k, face, "Icon", nullptr, {0.5f, 0.5f}, {0, 0}, {210, 210}, kInk);
-  list->_buttonPrefab = gb;
+  engine::Image* icon = ImageAt(k, face, "Icon", nullptr, {0.5f, 0.5f}, {0, 0}, {210, 210}, kInk);
+  gb->Setup({.select = sel, .notSelect = notSel, .icon = icon});
+  list->Setup(
+      {.panel = prt, .closeButton = close, .background = bg, .buttonPrefab = gb, .buttonRoot = buttons->transform()});
   return list;
 }
 
@@ -296,33 +301,35 @@ Reward2* BuildReward2(Kit& k, GameObject* parent, engine::Camera* mainCamera) {
   GameObject* stage = Child(k.scene, "Stage", holder);
   stage->transform()->set_position({0, -5000, 0});
   StageCamera(k.scene, stage, mainCamera, 8.5f);
-  r->_blackImage = StageSprite(k.scene, stage, "Black", StageQuad(), {0, 0, 4}, 1, Color(0, 0, 0, 0), 0);
+  Reward2::Links links;
+  links.blackImage = StageSprite(k.scene, stage, "Black", StageQuad(), {0, 0, 4}, 1, Color(0, 0, 0, 0), 0);
   GameObject* itemBg = Child(k.scene, "ItemBg", stage);
   StageSprite(k.scene, itemBg, "Shine", k.shine, {0, 0.3f, 2}, 1.3f, Color(1, 0.9f, 0.5f, 0.6f), 1);
-  r->_itemBgRoot = itemBg;
+  links.itemBgRoot = itemBg;
   GameObject* item = Child(k.scene, "ItemRoot", stage);
   item->transform()->set_localPosition({0, -0.1f, 0});
-  r->_itemRoot = item->transform();
+  links.itemRoot = item->transform();
 
   GameObject* canvas = WindowCanvas(k.scene, holder, "Reward2Canvas", 20);
   // Blocks touches to the screen behind.
   GameObject* block = Child(k.scene, "Block", canvas);
   Stretch(block);
   block->AddComponent<engine::Image>()->set_color(Color(0, 0, 0, 0));
-  r->_titleImage = ImageAt(k, canvas, "Title", nullptr, {0.5f, 1}, {0, -330}, {600, 160}, Color::white());
-  r->_nameImage = ImageAt(k, canvas, "Name", nullptr, {0.5f, 1}, {0, -500}, {600, 110}, Color::white());
+  links.titleImage = ImageAt(k, canvas, "Title", nullptr, {0.5f, 1}, {0, -330}, {600, 160}, Color::white());
+  links.nameImage = ImageAt(k, canvas, "Name", nullptr, {0.5f, 1}, {0, -500}, {600, 110}, Color::white());
   GameObject* desc = Child(k.scene, "Description", canvas);
   Place(desc, {0.5f, 0}, {0, 680}, {900, 200});
-  r->_description = Label(k, desc, "", 60, Color::white());
+  links.description = Label(k, desc, "", 60, Color::white());
   GameObject* face = nullptr;
   BdButton* reward = PressButton(k, canvas, "RewardButton", k.pill, {0.5f, 0}, {0, 470}, {560, 170}, kGreen, &face);
   ImageAt(k, face, "Play", ScreenSprites::PlayIcon(), {0, 0.5f}, {110, 0}, {90, 90}, Color::white());
   Label(k, face, "GET IT", 72, Color::white(), {0.5f, 0.5f}, {50, 0}, {360, 140});
-  r->_rewardButton = reward;
+  links.rewardButton = reward;
   GameObject* skipFace = nullptr;
   BdButton* skip = PressButton(k, canvas, "SkipButton", k.pill, {0.5f, 0}, {0, 270}, {360, 110}, Color(1, 1, 1, 0.18f), &skipFace);
   Label(k, skipFace, "No, thanks", 48, Color(1, 1, 1, 0.9f));
-  r->_skipButton = skip;
+  links.skipButton = skip;
+  r->Setup(links);
   return r;
 }
 
@@ -330,64 +337,65 @@ RewardOverRay* BuildRewardOverRay(Kit& k, GameObject* parent) {
   GameObject* holder = Child(k.scene, "RewardOverRay", parent);
   auto* r = holder->AddComponent<RewardOverRay>();
   GameObject* window = Child(k.scene, "Window", holder);
-  r->_window = window;
+  RewardOverRay::Links links;
+  links.window = window;
   GameObject* stage = Child(k.scene, "Stage", window);
   stage->transform()->set_position({0, -6000, 0});
-  r->_overayCamera = StageCamera(k.scene, stage, nullptr, 7.5f);
+  links.overlayCamera = StageCamera(k.scene, stage, nullptr, 7.5f);
   SpriteRef quad = StageQuad();
-  r->_backgrounds.emplace_back(StageSprite(k.scene, stage, "Backdrop", k.shine, {0, 0, 5}, 5.0f, Color(0.35f, 0.25f, 0.75f, 0), 1));
-  r->_backgrounds.emplace_back(StageSprite(k.scene, stage, "Dimmer", quad, {0, 0, 6}, 1, Color(0, 0, 0, 0), 0));
+  links.backdrop = StageSprite(k.scene, stage, "Backdrop", k.shine, {0, 0, 5}, 5.0f, Color(0.35f, 0.25f, 0.75f, 0), 1);
+  links.dimmer = StageSprite(k.scene, stage, "Dimmer", quad, {0, 0, 6}, 1, Color(0, 0, 0, 0), 0);
   GameObject* pivot = Child(k.scene, "RewardTransform", stage);
-  r->_rewardTransform = pivot->transform();
+  links.rewardTransform = pivot->transform();
   GameObject* shineRoot = Child(k.scene, "ShineRoot", pivot);
-  r->_shineRoot = shineRoot->transform();
-  r->_shine1 = StageSprite(k.scene, shineRoot, "Shine1", ScreenSprites::Shine(256, 8), {0, 0, 2}, 1.4f, Color(1, 0.9f, 0.4f, 0), 2);
-  r->_shine2 = StageSprite(k.scene, shineRoot, "Shine2", k.shine, {0, 0, 1.9f}, 1.0f, Color(1, 1, 1, 0), 3);
+  links.shineRoot = shineRoot->transform();
+  links.shine1 = StageSprite(k.scene, shineRoot, "Shine1", ScreenSprites::Shine(256, 8), {0, 0, 2}, 1.4f, Color(1, 0.9f, 0.4f, 0), 2);
+  links.shine2 = StageSprite(k.scene, shineRoot, "Shine2", k.shine, {0, 0, 1.9f}, 1.0f, Color(1, 1, 1, 0), 3);
   GameObject* rewardRoot = Child(k.scene, "RewardRoot", pivot);
-  r->_rewardRoot = rewardRoot->transform();
+  links.rewardRoot = rewardRoot->transform();
   GameObject* itemRoot = Child(k.scene, "ItemRoot", rewardRoot);
   itemRoot->transform()->set_localScale({4, 4, 4});
-  r->_itemRoot = itemRoot->transform();
-  r->_flash = StageSprite(k.scene, stage, "Flash", quad, {0, 0, -2}, 1, Color(1, 1, 1, 0), 10);
+  links.itemRoot = itemRoot->transform();
+  links.flash = StageSprite(k.scene, stage, "Flash", quad, {0, 0, -2}, 1, Color(1, 1, 1, 0), 10);
 
   GameObject* canvas = WindowCanvas(k.scene, window, "RewardOverRayCanvas", 21);
   GameObject* titleObj = Child(k.scene, "Title", canvas);
   Place(titleObj, {0.5f, 1}, {0, -380}, {1000, 160});
-  r->_title = Label(k, titleObj, "NEW WEAPON!", 110, Color(1, 0.9f, 0.3f, 1));
+  links.title = Label(k, titleObj, "NEW WEAPON!", 110, Color(1, 0.9f, 0.3f, 1));
   GameObject* opened = Child(k.scene, "Opened", canvas);
   Stretch(opened);
-  r->_openedRoot = opened;
+  links.openedRoot = opened;
   GameObject* badge = Child(k.scene, "NewWeapon", canvas);
   Place(badge, {0.5f, 0}, {0, 420}, {600, 120});
   ImageAt(k, badge, "Plate", k.pill, {0.5f, 0.5f}, {0, 0}, {520, 110}, kOrange);
   Label(k, badge, "UNLOCKED", 60, Color::white());
-  auto* nw = badge->AddComponent<NewWeapon>();
-  nw->_root = badge;
-  r->_newWeapon = badge;
+  badge->AddComponent<NewWeapon>()->Setup(badge);
+  links.newWeapon = badge;
   GameObject* select = Child(k.scene, "RewardSelect", canvas);
   Stretch(select);
-  r->_rewardSelect = select;
+  links.rewardSelect = select;
   GameObject* yellow = ImageAt(k, select, "YellowBanner", k.pill, {0.5f, 1}, {0, -560}, {700, 100}, Color(1, 0.82f, 0.2f, 1))->gameObject();
   Label(k, yellow, "Watch to unlock", 50, kInk);
-  r->_yellowBanner = yellow;
+  links.yellowBanner = yellow;
   GameObject* blue = ImageAt(k, select, "BlueBanner", k.pill, {0.5f, 1}, {0, -560}, {700, 100}, kBlue)->gameObject();
   Label(k, blue, "Unlocked!", 50, Color::white());
-  r->_blueBanner = blue;
+  links.blueBanner = blue;
   engine::Image* claim = ImageAt(k, canvas, "Claim", k.pill, {0.5f, 0}, {0, 460}, {560, 170}, kGreen, true);
   Label(k, claim->gameObject(), "CLAIM", 76, Color::white());
-  r->_claimButton = claim;
-  r->_claim = claim->gameObject()->AddComponent<ClickButton>();
+  links.claimButton = claim;
+  links.claim = claim->gameObject()->AddComponent<ClickButton>();
   engine::Image* decline = ImageAt(k, canvas, "Decline", k.pill, {0.5f, 0}, {0, 260}, {360, 110}, Color(1, 1, 1, 0.2f), true);
   Label(k, decline->gameObject(), "No, thanks", 48, Color::white());
-  r->_declineButton = decline;
-  r->_decline = decline->gameObject()->AddComponent<ClickButton>();
+  links.declineButton = decline;
+  links.decline = decline->gameObject()->AddComponent<ClickButton>();
+  r->Setup(links);
   return r;
 }
 
 }  // namespace
 
-void BuildGameScreens(engine::Scene& scene, engine::GameObject* parent, GameUiManager& ui, EffectManager& effect,
-                      engine::Camera* mainCamera) {
+GameUiManager::Links BuildGameScreens(engine::Scene& scene, engine::GameObject* parent, GameUiManager& ui,
+                                      EffectManager& effect, engine::Camera* mainCamera) {
   engine::Engine& eng = scene.engine();
   engine::UiSystem::Install(eng);
   ScreenSprites::RegisterScreenSprites(eng);
@@ -404,43 +412,49 @@ void BuildGameScreens(engine::Scene& scene, engine::GameObject* parent, GameUiMa
   Place(header, {0.5f, 1}, {0, -30}, {1080, 60});
   ImageAt(k, header, "Strip", nullptr, {0.5f, 0.5f}, {0, 0}, {1080, 60}, Color(0, 0, 0, 0.4f));
   Label(k, header, "DEVELOPMENT", 34, Color(1, 1, 0.6f, 1));
-  ui._headerRoot = header;
+  GameUiManager::Links screen;
+  screen.header = header;
 
   // Regular layout: a large progress display, big round buttons at the corners.
   GameObject* root = Child(scene, "Regular", canvas);
   Stretch(root);
-  ui._root = root;
-  ui.levelProgress = Progress(k, root, "LevelProgress", false);
-  ui.retryButton = IconButton(k, root, "RetryButton", {0, 1}, {120, -120}, 170, kBlue, ScreenSprites::RetryIcon());
-  ui.vibrationButton = Vibration(k, root, "VibrationButton", {1, 1}, {-120, -120}, 170);
-  ui.weaponButton = IconButton(k, root, "WeaponButton", {1, 0}, {-150, 360}, 210, kOrange,
-                               ScreenSprites::GunIcon(GunType::MachineGun), "WEAPON");
+  screen.regular = {
+      .root = root,
+      .levelProgress = Progress(k, root, "LevelProgress", false),
+      .retryButton = IconButton(k, root, "RetryButton", {0, 1}, {120, -120}, 170, kBlue, ScreenSprites::RetryIcon()),
+      .vibrationButton = Vibration(k, root, "VibrationButton", {1, 1}, {-120, -120}, 170),
+      .weaponButton = IconButton(k, root, "WeaponButton", {1, 0}, {-150, 360}, 210, kOrange,
+                                 ScreenSprites::GunIcon(GunType::MachineGun), "WEAPON")};
 
   // Slim layout: a thin progress row and small buttons tucked along the top.
   GameObject* root2 = Child(scene, "Slim", canvas);
   Stretch(root2);
-  ui._root2 = root2;
-  ui._levelProgress2 = Progress(k, root2, "LevelProgress2", true);
-  ui._retryButton2 = IconButton(k, root2, "RetryButton2", {0, 1}, {80, -150}, 110, kBlue, ScreenSprites::RetryIcon());
-  ui._vibrationButton2 = Vibration(k, root2, "VibrationButton2", {1, 1}, {-80, -150}, 110);
-  ui._weaponButton2 = IconButton(k, root2, "WeaponButton2", {1, 0}, {-100, 300}, 140, kOrange,
-                                 ScreenSprites::GunIcon(GunType::MachineGun));
+  screen.slim = {
+      .root = root2,
+      .levelProgress = Progress(k, root2, "LevelProgress2", true),
+      .retryButton = IconButton(k, root2, "RetryButton2", {0, 1}, {80, -150}, 110, kBlue, ScreenSprites::RetryIcon()),
+      .vibrationButton = Vibration(k, root2, "VibrationButton2", {1, 1}, {-80, -150}, 110),
+      .weaponButton = IconButton(k, root2, "WeaponButton2", {1, 0}, {-100, 300}, 140, kOrange,
+                                 ScreenSprites::GunIcon(GunType::MachineGun))};
 
   // Shared by both layouts: the skin reward button and the banners.
-  ui.rewardButton = IconButton(k, canvas, "RewardButton", {0, 0}, {150, 360}, 210, kPurple, ScreenSprites::StarIcon(), "SKIN");
+  BdButton* skin = IconButton(k, canvas, "RewardButton", {0, 0}, {150, 360}, 210, kPurple, ScreenSprites::StarIcon(), "SKIN");
+  screen.rewardButton = skin;
   {
-    GameObject* face = ui.rewardButton->transform()->children()[1]->gameObject();
+    GameObject* face = skin->transform()->children()[1]->gameObject();
     ImageAt(k, face, "Ad", k.pill, {1, 1}, {-20, -10}, {90, 50}, Color(1, 0.85f, 0.2f, 1));
     Label(k, face->transform()->children().back()->gameObject(), "AD", 30, kInk);
   }
-  ui._successRoot = Banner(k, canvas, "Success", "STAGE CLEAR!", Color(1, 0.72f, 0.12f, 1), true);
-  ui._failedRoot = Banner(k, canvas, "Failed", "FAILED...", kRed, false);
+  screen.successBanner = Banner(k, canvas, "Success", "STAGE CLEAR!", Color(1, 0.72f, 0.12f, 1), true);
+  screen.failedBanner = Banner(k, canvas, "Failed", "FAILED...", kRed, false);
 
   // Windows on top.
   GameObject* lists = WindowCanvas(scene, parent, "GunListCanvas", 10);
-  ui._gunList = BuildGunList(k, lists);
-  effect._reward2 = BuildReward2(k, parent, mainCamera);
-  effect._reward = BuildRewardOverRay(k, parent);
+  screen.gunList = BuildGunList(k, lists);
+  ui.Setup(screen);
+  Reward2* window = BuildReward2(k, parent, mainCamera);
+  effect.Setup({.window = window, .overlay = BuildRewardOverRay(k, parent)});
+  return screen;
 }
 
 DroneBody* BuildDroneProp(engine::Scene& scene, engine::GameObject* parent) {
@@ -473,8 +487,7 @@ DroneBody* BuildDroneProp(engine::Scene& scene, engine::GameObject* parent) {
     part(model, P::Cylinder, {sx * 0.5f, 0.06f, sz * 0.5f}, {0.08f, 0.05f, 0.08f}, dark);
     GameObject* rotor = Child(scene, "Rotor", model);
     rotor->transform()->set_localPosition({sx * 0.5f, 0.13f, sz * 0.5f});
-    auto* spin = rotor->AddComponent<DroneRoter>();
-    spin->_speed = (i == 0 || i == 3) ? 1440.0f : -1440.0f;
+    rotor->AddComponent<DroneRoter>()->set_speed((i == 0 || i == 3) ? 1440.0f : -1440.0f);
     // Blades in the rotor's xy plane: the spin turns that plane flat.
     part(rotor, P::Cube, {0, 0, 0}, {0.5f, 0.05f, 0.015f}, dark);
   }
@@ -484,8 +497,7 @@ DroneBody* BuildDroneProp(engine::Scene& scene, engine::GameObject* parent) {
   auto* animator = root->AddComponent<engine::Animator>();
   if (auto controller = eng.resources().Load<engine::AnimatorController>(DroneBody::kControllerPath))
     animator->set_runtimeAnimatorController(controller);
-  drone->_animator = animator;
-  drone->_offset = {0, 1.1f, 0};
+  drone->Setup({.animator = animator, .offset = {0, 1.1f, 0}});
   root->SetActive(false);
   return drone;
 }

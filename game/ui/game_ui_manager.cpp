@@ -32,6 +32,24 @@ void GameUiManager::Show(const engine::Ref<BdButton>& button, bool shown) {
   if (BdButton* b = button.get()) b->gameObject()->SetActive(shown);
 }
 
+void GameUiManager::Setup(const Links& links) {
+  _headerRoot = links.header;
+  _root = links.regular.root;
+  levelProgress = links.regular.levelProgress;
+  retryButton = links.regular.retryButton;
+  vibrationButton = links.regular.vibrationButton;
+  weaponButton = links.regular.weaponButton;
+  _root2 = links.slim.root;
+  _levelProgress2 = links.slim.levelProgress;
+  _retryButton2 = links.slim.retryButton;
+  _vibrationButton2 = links.slim.vibrationButton;
+  _weaponButton2 = links.slim.weaponButton;
+  rewardButton = links.rewardButton;
+  _successRoot = links.successBanner;
+  _failedRoot = links.failedBanner;
+  _gunList = links.gunList;
+}
+
 void GameUiManager::Initialize(Data& data) {
   ShowObject(_headerRoot.get(), developmentBuild);
   // Each slim widget replaces its regular one; a layout without a slim version keeps the regular.

@@ -7,6 +7,14 @@
 #include "game/effects/lerp_util.h"
 #include "game/ui/ui_sprites.h"
 
+void GunList::Setup(const Links& links) {
+  _root = links.panel;
+  _closeButton = links.closeButton;
+  _bg = links.background;
+  _buttonPrefab = links.buttonPrefab;
+  _buttonRoot = links.buttonRoot;
+}
+
 void GunList::Initialize() {
   if (engine::RectTransform* r = _root.get()) r->gameObject()->SetActive(false);
 }

@@ -27,12 +27,19 @@ class GunList : public engine::ComponentBase<GunList> {
   static constexpr float kHiddenY = -600;
   static constexpr float kSlideDuration = 0.3f;
 
-  engine::Ref<engine::RectTransform> _root;
-  engine::Ref<BdButton> _closeButton;
-  engine::Ref<engine::RawImage> _bg;
-  engine::Ref<GunListButton> _buttonPrefab;
-  engine::Ref<engine::Transform> _buttonRoot;
-  float _buttonSpacing = 320;  // between button centres, in a row centred on the button root
+  // The sliding panel, its close button and tiled background, the template of one gun button
+  // (kept inactive, copied per owned gun) and the parent of the copies.
+  struct Links {
+    engine::Ref<engine::RectTransform> panel;
+    engine::Ref<BdButton> closeButton;
+    engine::Ref<engine::RawImage> background;
+    engine::Ref<GunListButton> buttonPrefab;
+    engine::Ref<engine::Transform> buttonRoot;
+  };
+
+  void Setup(const Links& links);
+  engine::RectTransform* panel() const { return _root.get(); }
+  BdButton* closeButton() const { return _closeButton.get(); }
 
   // Hides the panel.
   void Initialize();
@@ -47,6 +54,13 @@ class GunList : public engine::ComponentBase<GunList> {
   void Update() override;
 
  private:
+  engine::Ref<engine::RectTransform> _root;
+  engine::Ref<BdButton> _closeButton;
+  engine::Ref<engine::RawImage> _bg;
+  engine::Ref<GunListButton> _buttonPrefab;
+  engine::Ref<engine::Transform> _buttonRoot;
+  float _buttonSpacing = 320;  // between button centres, in a row centred on the button root
+
   engine::Routine CoClose();
   void SetPanelY(float y);
 

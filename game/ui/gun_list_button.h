@@ -7,10 +7,19 @@
 
 class GunListButton : public engine::ComponentBase<GunListButton, BdButton> {
  public:
-  engine::Ref<engine::GameObject> _select;
-  engine::Ref<engine::GameObject> _notSelect;
-  engine::Ref<engine::Image> _icon;
+  // The plates shown while chosen and while not, and the image that shows the gun.
+  struct Links {
+    engine::Ref<engine::GameObject> select;
+    engine::Ref<engine::GameObject> notSelect;
+    engine::Ref<engine::Image> icon;
+  };
 
+  void Setup(const Links& links) {
+    _select = links.select;
+    _notSelect = links.notSelect;
+    _icon = links.icon;
+  }
+  engine::Image* icon() const { return _icon.get(); }
   GunType gunType() const { return _gunType; }
   void Initialize(GunType gun, std::shared_ptr<engine::Sprite> icon) {
     _gunType = gun;
@@ -24,6 +33,9 @@ class GunListButton : public engine::ComponentBase<GunListButton, BdButton> {
   bool selected() const { return _selected; }
 
  private:
+  engine::Ref<engine::GameObject> _select;
+  engine::Ref<engine::GameObject> _notSelect;
+  engine::Ref<engine::Image> _icon;
   GunType _gunType = GunType::HandGun;
   bool _selected = false;
 };

@@ -4,8 +4,12 @@
 #include "engine/core/game_object.h"
 
 class NewWeapon : public engine::ComponentBase<NewWeapon> {
- public:
+ private:
   engine::Ref<engine::GameObject> _root;
+
+ public:
+  // The badge object it hides.
+  void Setup(engine::GameObject* root) { _root = root; }
   void Initialize() {
     if (engine::GameObject* r = _root.get()) r->SetActive(false);
   }

@@ -20,6 +20,17 @@ Reward2::Reward2(const Reward2& o)
       _itemBgRoot(o._itemBgRoot), _titleImage(o._titleImage), _nameImage(o._nameImage), _rewardButton(o._rewardButton),
       _skipButton(o._skipButton), _itemRoot(o._itemRoot), _description(o._description), services(o.services) {}
 
+void Reward2::Setup(const Links& links) {
+  _blackImage = links.blackImage;
+  _itemBgRoot = links.itemBgRoot;
+  _itemRoot = links.itemRoot;
+  _titleImage = links.titleImage;
+  _nameImage = links.nameImage;
+  _description = links.description;
+  _rewardButton = links.rewardButton;
+  _skipButton = links.skipButton;
+}
+
 namespace {
 
 void SetSpriteNative(engine::Image* image, std::shared_ptr<engine::Sprite> sprite) {

@@ -3,6 +3,7 @@
 // title and name, a short description for guns that fire differently, and, when the reward is tied
 // to a rewarded advertisement, a reward button (watch it and keep the item) and a skip button.
 #include <functional>
+#include <utility>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
@@ -24,6 +25,31 @@ class Reward2 : public engine::ComponentBase<Reward2> {
   static constexpr const char* kShotGunDescription = "Fires many bullets\nat once!";
   static constexpr const char* kMachineGunDescription = "Long press for\ncontinuous firing!";
 
+  // What the window drives: the dimmer, the shine behind the item and the item's parent, the
+  // title and name images, the description, and the reward and skip buttons.
+  struct Links {
+    engine::Ref<engine::SpriteRenderer> blackImage;
+    engine::Ref<engine::GameObject> itemBgRoot;
+    engine::Ref<engine::Transform> itemRoot;
+    engine::Ref<engine::Image> titleImage;
+    engine::Ref<engine::Image> nameImage;
+    engine::Ref<engine::Text> description;
+    engine::Ref<BdButton> rewardButton;
+    engine::Ref<BdButton> skipButton;
+  };
+
+  void Setup(const Links& links);
+  // The game services the next presentation uses (advertisement, sounds, data).
+  void SetServices(RewardServices resolved) { services = std::move(resolved); }
+
+  engine::Transform* itemRoot() const { return _itemRoot.get(); }
+  engine::Image* titleImage() const { return _titleImage.get(); }
+  engine::Image* nameImage() const { return _nameImage.get(); }
+  engine::Text* description() const { return _description.get(); }
+  BdButton* rewardButton() const { return _rewardButton.get(); }
+  BdButton* skipButton() const { return _skipButton.get(); }
+
+ private:
   // Animated values, applied every frame.
   engine::Color _blackImageColor{0, 0, 0, 0};
   bool _itemBgEnabled = true;
@@ -40,6 +66,7 @@ class Reward2 : public engine::ComponentBase<Reward2> {
   engine::Ref<engine::Text> _description;
   RewardServices services;
 
+ public:
   // Presents `item` (which it takes over) and reports whether the reward was claimed.
   engine::Routine CoPlay(RewardData rewardData, engine::GameObject* item, bool ad, engine::Vector3 offsetPosition,
                          engine::Vector3 rotation, float scale, std::function<void(bool)> onComplete);

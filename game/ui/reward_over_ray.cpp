@@ -19,6 +19,29 @@ RewardOverRay::RewardOverRay(const RewardOverRay& o)
       _yellowBanner(o._yellowBanner), _blueBanner(o._blueBanner), _rewardTransform(o._rewardTransform),
       _shineRoot(o._shineRoot), onOpenedItemSe(o.onOpenedItemSe) {}
 
+void RewardOverRay::Setup(const Links& links) {
+  _window = links.window;
+  _overayCamera = links.overlayCamera;
+  _backgrounds = {links.backdrop, links.dimmer};
+  _rewardTransform = links.rewardTransform;
+  _shineRoot = links.shineRoot;
+  _shine1 = links.shine1;
+  _shine2 = links.shine2;
+  _rewardRoot = links.rewardRoot;
+  _itemRoot = links.itemRoot;
+  _flash = links.flash;
+  _title = links.title;
+  _openedRoot = links.openedRoot;
+  _newWeapon = links.newWeapon;
+  _rewardSelect = links.rewardSelect;
+  _yellowBanner = links.yellowBanner;
+  _blueBanner = links.blueBanner;
+  _claimButton = links.claimButton;
+  _claim = links.claim;
+  _declineButton = links.declineButton;
+  _decline = links.decline;
+}
+
 namespace {
 void Show(const engine::Ref<engine::GameObject>& o, bool on) {
   if (engine::GameObject* g = o.get()) g->SetActive(on);

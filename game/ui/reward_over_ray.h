@@ -27,6 +27,41 @@ class RewardOverRay : public engine::ComponentBase<RewardOverRay> {
   RewardOverRay() = default;
   RewardOverRay(const RewardOverRay& o);
 
+  // What the overlay drives. On its stage: the overlay camera, the backdrop and the dimmer, the
+  // turning pivot with the shine root and its two shines, the reward root with the item's parent,
+  // and the flash. On its canvas: the title, the root shown once the item is opened, the "new
+  // weapon" badge, the selection root with its two banners, and the claim and decline buttons
+  // (each an image and its click handler). `window` holds everything shown.
+  struct Links {
+    engine::Ref<engine::GameObject> window;
+    engine::Ref<engine::Camera> overlayCamera;
+    engine::Ref<engine::SpriteRenderer> backdrop;
+    engine::Ref<engine::SpriteRenderer> dimmer;
+    engine::Ref<engine::Transform> rewardTransform;
+    engine::Ref<engine::Transform> shineRoot;
+    engine::Ref<engine::SpriteRenderer> shine1;
+    engine::Ref<engine::SpriteRenderer> shine2;
+    engine::Ref<engine::Transform> rewardRoot;
+    engine::Ref<engine::Transform> itemRoot;
+    engine::Ref<engine::SpriteRenderer> flash;
+    engine::Ref<engine::Text> title;
+    engine::Ref<engine::GameObject> openedRoot;
+    engine::Ref<engine::GameObject> newWeapon;
+    engine::Ref<engine::GameObject> rewardSelect;
+    engine::Ref<engine::GameObject> yellowBanner;
+    engine::Ref<engine::GameObject> blueBanner;
+    engine::Ref<engine::Image> claimButton;
+    engine::Ref<ClickButton> claim;
+    engine::Ref<engine::Image> declineButton;
+    engine::Ref<ClickButton> decline;
+  };
+
+  void Setup(const Links& links);
+  engine::GameObject* window() const { return _window.get(); }
+  ClickButton* claim() const { return _claim.get(); }
+  ClickButton* decline() const { return _decline.get(); }
+
+ private:
   engine::Ref<engine::GameObject> _window;  // everything the window shows
   engine::Ref<engine::Text> _title;
   engine::Ref<engine::Transform> _rewardRoot;
@@ -47,6 +82,8 @@ class RewardOverRay : public engine::ComponentBase<RewardOverRay> {
   engine::Ref<engine::GameObject> _blueBanner;
   engine::Ref<engine::Transform> _rewardTransform;
   engine::Ref<engine::Transform> _shineRoot;
+
+ public:
   SeDelegate onOpenedItemSe;
 
   State state() const { return _state; }

@@ -336,8 +336,7 @@ TEST_F(AdManagerTest, PlacementLayoutsFollowTheTestFlags) {
     data->user.testDrone1 = c.drone1;
     data->user.testAdMix = c.adMix;
     ad = scene.CreateGameObject("AdManager")->AddComponent<AdManager>();
-    ad->_admixRoot = root;
-    ad->_admixPrefab = prefab;
+    ad->Setup({.hiddenCommand = nullptr, .admixRoot = root, .admixPrefab = prefab});
     ad->Initialize(*data);
     Frames(1);  // the old child goes at the end of the frame
     EXPECT_FALSE(prefab->activeSelf());

@@ -46,7 +46,7 @@ TEST_F(AdFixture, TapCodeOpensTheMediationDebuggerOnceStarted) {
   WriteKeys();
   data = std::make_unique<Data>();
   ad = eng->scene().CreateGameObject("AdManager")->AddComponent<AdManager>();
-  ad->_hiddenCommand = cmd;
+  ad->Setup({.hiddenCommand = cmd, .admixRoot = nullptr, .admixPrefab = nullptr});
   ad->Initialize(*data);
   ad->FlushSaveFile();
   mediation->CompleteInitialization(sdk::ConsentDialogState::DoesNotApply);

@@ -260,8 +260,7 @@ TEST_F(BlockWorld, CrateThrowsEnemiesStrictlyInsideItsRadiusAndNeverTheUser) {
     hips->set_mass(10);
     hips->set_useGravity(false);
     auto* p = go->AddComponent<Player>();
-    p->_isEnemy = enemy;
-    p->_hipRigidbody = hips;
+    p->Setup({.isEnemy = enemy});  // without a body its rigidbody is the one on its object
     p->set_enabled(false);  // no frame logic: only the hips matter here
     return p;
   };
@@ -286,9 +285,11 @@ TEST_F(BlockWorld, PreBrokenBreakerKeepsTheTargetWholeUntilItExplodes) {
   go->transform()->set_localPosition({0, 1, 0});
   go->SetActive(false);
   auto* breaker = go->AddComponent<MeshBreaker>();
-  breaker->_target = go->GetComponent<engine::MeshRenderer>();
-  breaker->_preBreakOnAwake = true;
-  breaker->_breakLevel = 2;
+  MeshBreaker::Settings settings;
+  settings.target = go->GetComponent<engine::MeshRenderer>();
+  settings.preBreakOnAwake = true;
+  settings.breakLevel = 2;
+  breaker->Setup(settings);
   go->SetActive(true);  // Awake: cut ahead of time
   ASSERT_TRUE(breaker->IsBroken());
   Frames(1);
@@ -314,8 +315,10 @@ TEST_F(BlockWorld, PreBrokenBreakerKeepsTheTargetWholeUntilItExplodes) {
   // A breaker with no generations yields nothing and sets nothing loose.
   GameObject* other = engine::CreatePrimitive(eng->scene(), engine::PrimitiveType::Cube, "Other");
   auto* none = other->AddComponent<MeshBreaker>();
-  none->_target = other->GetComponent<engine::MeshRenderer>();
-  none->_breakLevel = 0;
+  MeshBreaker::Settings noGenerations;
+  noGenerations.target = other->GetComponent<engine::MeshRenderer>();
+  noGenerations.breakLevel = 0;
+  none->Setup(noGenerations);
   none->BreakAndExplode({0, 0, 0}, 100, 5);
   EXPECT_FALSE(none->IsBroken());
   EXPECT_EQ(other->GetComponent<engine::Rigidbody>(), nullptr);

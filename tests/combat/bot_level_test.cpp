@@ -38,9 +38,9 @@ struct BotRun {
     engine::InputState::Install(*eng);
     bot = InstallAutoplay(*eng, levels);
     scene = app::BuildMainScene(*eng, false);
-    scene.levelAsset->overrideConstantName = levelSet;
+    scene.levelAsset->set_overrideConstantName(levelSet);
     app::StartMainScene(scene);
-    EXPECT_EQ(scene.levelAsset->constantName, levelSet);
+    EXPECT_EQ(scene.levelAsset->constantName(), levelSet);
   }
   ~BotRun() {
     bot.reset();

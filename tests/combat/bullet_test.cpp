@@ -13,7 +13,7 @@ class BulletTest : public CombatScene {
   Bullet* Fire(engine::Vector3 from, engine::Vector3 direction, bool enemy, float power) {
     engine::GameObject* tmpl = eng.resources().LoadTemplate("Bullet");
     engine::GameObject* go = scene().Instantiate(*tmpl, from, engine::Quaternion::LookRotation(direction),
-                                                 manager->bulletRoot->transform());
+                                                 manager->bulletParent()->transform());
     go->SetActive(true);
     auto* b = go->GetComponent<Bullet>();
     b->Shoot(direction, 20, enemy, power);
@@ -30,9 +30,9 @@ TEST_F(BulletTest, StaticColliderShowsTheHitEffectAndDropsTheBullet) {
   Frames(30);
   EXPECT_FALSE(bullet) << "the bullet disappears at its first contact";
   // Only the hit effect is left under the bullet container; no blood anywhere.
-  ASSERT_EQ(Children(manager->bulletRoot.get()), 1u);
-  EXPECT_EQ(manager->bulletRoot->transform()->children()[0]->gameObject()->name(), "HitEffect(Clone)");
-  EXPECT_EQ(Children(manager->effectRoot.get()), 0u);
+  ASSERT_EQ(Children(manager->bulletParent()), 1u);
+  EXPECT_EQ(manager->bulletParent()->transform()->children()[0]->gameObject()->name(), "HitEffect(Clone)");
+  EXPECT_EQ(Children(manager->effectParent()), 0u);
 }
 
 TEST_F(BulletTest, FastBulletDoesNotTunnelThroughAThinWall) {
@@ -58,8 +58,8 @@ TEST_F(BulletTest, BodyIsPushedAwayFromTheBullet) {
 TEST_F(BulletTest, EnemyAndUserBulletsShareTheLayerAndDifferInMaterial) {
   Bullet* mine = Fire({0, 50, 0}, {0, 0, 1}, false, 10);
   Bullet* theirs = Fire({5, 50, 0}, {0, 0, 1}, true, 5);
-  EXPECT_EQ(theirs->_renderer->sharedMaterial(), theirs->_enemyBulletMaterial);
-  EXPECT_NE(mine->_renderer->sharedMaterial(), mine->_enemyBulletMaterial);
+  EXPECT_EQ(theirs->GetComponent<engine::Renderer>()->sharedMaterial(), theirs->enemyBulletMaterial());
+  EXPECT_NE(mine->GetComponent<engine::Renderer>()->sharedMaterial(), mine->enemyBulletMaterial());
   EXPECT_EQ(theirs->bulletPower(), 5);
 }
 
@@ -69,12 +69,12 @@ TEST_F(BulletTest, CharacterHitShowsBloodInItsColour) {
   Fire({0, 1.3f, 0}, {0, 0, 1}, false, 10);
   Frames(30);
   EXPECT_FALSE(bullet);
-  ASSERT_EQ(Children(manager->effectRoot.get()), 1u);
-  engine::GameObject* blood = manager->effectRoot->transform()->children()[0]->gameObject();
+  ASSERT_EQ(Children(manager->effectParent()), 1u);
+  engine::GameObject* blood = manager->effectParent()->transform()->children()[0]->gameObject();
   auto* fx = blood->GetComponent<BloodEffect>();
-  ASSERT_EQ(fx->_effects.size(), 3u);
+  ASSERT_EQ(fx->effects().size(), 3u);
   for (size_t i = 0; i < 3; ++i)
-    EXPECT_EQ(fx->_effects[i]->activeSelf(), static_cast<int>(i) == static_cast<int>(enemy->bloodEffectType()));
+    EXPECT_EQ(fx->effects()[i]->activeSelf(), static_cast<int>(i) == static_cast<int>(enemy->bloodEffectType()));
   EXPECT_EQ(enemy->bloodEffectType(), EffectType::Red);
 }
 

@@ -56,8 +56,10 @@ class CombatScene : public ::testing::Test {
     eng.AddHook(engine::FramePhase::AfterFixedStep, [this] { world->Simulate(eng.time().fixedDeltaTime()); });
     engine::GameObject* pm = scene().CreateGameObject("PlayerManager");
     manager = pm->AddComponent<PlayerManager>();
-    manager->playerRoot = scene().CreateGameObject("PlayerRoot", pm->transform());
-    manager->bulletRoot = scene().CreateGameObject("BulletRoot", pm->transform());
+    engine::GameObject* playerRoot = scene().CreateGameObject("PlayerRoot", pm->transform());
+    manager->Setup({.playerRoot = playerRoot,
+                    .bulletRoot = scene().CreateGameObject("BulletRoot", pm->transform()),
+                    .drone = nullptr});
     // The animation controller is read from the assets folder, as the game's loader does.
     eng.resources().SetLoader<engine::AnimatorController>([](const std::string& path) {
       return engine::LoadAnimatorController(std::string(TIDEFIRE_TEST_ASSETS) + "/" + path + ".json");
@@ -85,9 +87,9 @@ class CombatScene : public ::testing::Test {
     const PlayerManager::Constant* c = manager->GetConstant();
     engine::GameObject* prefab = user ? c->playerPrefab.get() : c->enemyPrefab.get();
     engine::GameObject* go = scene().Instantiate(*prefab, at, standObj->transform()->rotation(),
-                                                 manager->playerRoot->transform());
+                                                 manager->playerParent()->transform());
     auto* p = go->GetComponent<Player>();
-    p->_manager = manager;
+    p->set_manager(manager);
     go->SetActive(true);
     p->Set(data, *stand);
     if (user)

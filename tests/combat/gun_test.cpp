@@ -13,13 +13,13 @@ class GunTest : public CombatScene {
   void SetUp() override { Floor(); }
   int Bullets() const {
     int n = 0;
-    for (engine::Transform* t : manager->bulletRoot->transform()->children())
+    for (engine::Transform* t : manager->bulletParent()->transform()->children())
       if (t->gameObject()->GetComponent<Bullet>()) ++n;
     return n;
   }
   std::vector<Bullet*> BulletList() const {
     std::vector<Bullet*> out;
-    for (engine::Transform* t : manager->bulletRoot->transform()->children())
+    for (engine::Transform* t : manager->bulletParent()->transform()->children())
       if (auto* b = t->gameObject()->GetComponent<Bullet>()) out.push_back(b);
     return out;
   }
@@ -77,7 +77,7 @@ TEST_F(GunTest, EnemyBurstHasTheIntegerPartOfItsCountButAtLeastOneBullet) {
   };
   for (const Case& c : {Case{{0, 0}, 1}, Case{{2.9f, 2.9f}, 2}, Case{{4, 4}, 4}}) {
     Player* enemy = Ready(false);
-    enemy->_coAutoShoot.value.reset();  // only the shot under test
+    enemy->StopAutoShoot();  // only the shot under test
     enemy->SetGun(GunType::MachineGun);
     enemy->gun()->bulletCount = c.count;
     enemy->gun()->bulletInterval = {0, 0};

@@ -29,12 +29,12 @@ TEST_F(PlayerTest, EveryTemplateStandsForTenSecondsUnhit) {
   bossObj->SetActive(true);
   boss->Set(data, *stand);
   for (Player* p : {user, enemy, boss}) {
-    p->_coAutoShoot.value.reset();
+    p->StopAutoShoot();
     p->aimTransform()->set_position(p->rigidbody()->position() + engine::Vector3{0, 0.4f, 8});
   }
   Frames(600);
   for (Player* p : {user, enemy, boss}) {
-    engine::Transform* head = p->_animation->GetBoneTransform(engine::HumanBodyBones::Head);
+    engine::Transform* head = p->animation()->GetBoneTransform(engine::HumanBodyBones::Head);
     const float size = p == boss ? 1.3f : 1.0f;
     EXPECT_GT(p->rigidbody()->position().y, 0.85f * size) << p->gameObject()->name();
     EXPECT_GT(head->position().y, 1.4f * size) << p->gameObject()->name();
@@ -76,7 +76,9 @@ TEST_F(PlayerTest, FallingOnlyAboveTheThreshold) {
     EXPECT_EQ(p->animationSource()->currentStateName(), k.falling ? "Falling" : "Idle") << k.speed;
   }
   // With fall detection off nothing falls.
-  manager->constants.front().落下アニメ = false;
+  std::vector<PlayerManager::Constant> sets = manager->allConstants();
+  sets.front().落下アニメ = false;
+  manager->SetConstants(sets, manager->constantName());
   p->rigidbody()->set_velocity({0, -50, 0});
   p->Update();
   EXPECT_FALSE(p->falling());
@@ -95,8 +97,10 @@ class TapTest : public CombatScene {
     aim->set_radius(1);
     aim->set_isTrigger(true);
     camera = scene().CreateGameObject("CameraManager")->AddComponent<CameraManager>();
-    camera->_mainCamera = cam;
-    camera->_collider = aim;
+    CameraManager::Links links;
+    links.mainCamera = cam;
+    links.collider = aim;
+    camera->Setup(std::move(links));
     Frames(1);
     centre = cam->WorldToScreenPoint({0, 1, 0});
   }
@@ -126,7 +130,7 @@ TEST_F(TapTest, HitIgnoreDefersToTheAimColliderThenToThePreviousTarget) {
   Player* user = Spawn(true, {0, 0, -3});
   user->Shoot({1, 2, 3}, true);
   user->Shoot({9, 9, 9}, false);
-  EXPECT_EQ(user->_prevTarget, engine::Vector3(1, 2, 3));
+  EXPECT_EQ(user->lastTarget(), engine::Vector3(1, 2, 3));
 }
 
 TEST_F(PlayerTest, StandPointsSpawnTheirTemplatesAndHandGunTestArmsEveryEnemy) {
@@ -176,12 +180,14 @@ TEST_F(PlayerTest, NextLevelTransitionCarriesTheUserUnderAPlainDrone) {
   engine::GameObject* stand = scene().CreateGameObject("Stand", nextObj->transform());
   stand->transform()->set_position({4, 1, 6});
   stand->AddComponent<LevelPlayer>()->user = true;
-  manager->_drone = scene().CreateGameObject("Drone");
+  manager->Setup({.playerRoot = manager->playerParent(),
+                  .bulletRoot = manager->bulletParent(),
+                  .drone = scene().CreateGameObject("Drone")});
 
   ManualCoroutine co(manager->CoNextLevel(data));
   EXPECT_TRUE(data.game.process.nextLevel);
-  EXPECT_TRUE(manager->_drone->activeSelf());
-  EXPECT_EQ(user->_animationName, "HangingIdle");
+  EXPECT_TRUE(manager->drone()->activeSelf());
+  EXPECT_EQ(user->animationName(), "HangingIdle");
   int frames = 0;
   while (co.MoveNext() && frames < 600) {
     Frames(1);
@@ -189,8 +195,8 @@ TEST_F(PlayerTest, NextLevelTransitionCarriesTheUserUnderAPlainDrone) {
   }
   EXPECT_LT(frames, 600);
   EXPECT_FALSE(data.game.process.nextLevel);
-  EXPECT_FALSE(manager->_drone->activeSelf());
-  EXPECT_EQ(user->_animationName, "Idle");
+  EXPECT_FALSE(manager->drone()->activeSelf());
+  EXPECT_EQ(user->animationName(), "Idle");
   const engine::Vector3 hips = user->rigidbody()->position();
   // Released 0.3 s before the end, the body drifts a little on.
   EXPECT_NEAR(hips.x, 4, 0.6f);

@@ -26,10 +26,10 @@ class DebugMenuTest : public ::testing::Test {
     data = std::make_unique<Data>();
     engine::GameObject* assets = eng->scene().CreateGameObject("assets");
     levelAsset = assets->AddComponent<LevelAssetManager>();
-    levelAsset->constants.push_back({"Default", "", "", 3});
+    levelAsset->SetConstants({{"Default", "", "", 3}});
     for (int i = 0; i < 20; ++i) eng->scene().CreateGameObject("level", assets->transform());
     debug = eng->scene().CreateGameObject("debug")->AddComponent<DebugManager>();
-    debug->_root = eng->scene().CreateGameObject("menu");
+    debug->Setup(eng->scene().CreateGameObject("menu"));
   }
   void TearDown() override {
     data.reset();
@@ -54,7 +54,7 @@ class DebugMenuTest : public ::testing::Test {
 };
 
 TEST_F(DebugMenuTest, KeysForceResultsAndJumpLevelsWithWrapping) {
-  debug->developmentBuild = true;
+  debug->set_developmentBuild(true);
   debug->Initialize(*data);
   Press("e");
   EXPECT_TRUE(data->game.level.cleared);
@@ -70,7 +70,7 @@ TEST_F(DebugMenuTest, KeysForceResultsAndJumpLevelsWithWrapping) {
 }
 
 TEST_F(DebugMenuTest, ReleaseBuildHidesTheMenuAndIgnoresKeys) {
-  debug->developmentBuild = false;
+  debug->set_developmentBuild(false);
   debug->Initialize(*data);
   EXPECT_FALSE(debug->IsActive());
   for (const char* k : {"r", "e", "w", "f", "d"}) Press(k);
@@ -79,7 +79,7 @@ TEST_F(DebugMenuTest, ReleaseBuildHidesTheMenuAndIgnoresKeys) {
 }
 
 TEST_F(DebugMenuTest, EntriesInOrderAndPreviousLevelFromZeroGoesToTheLast) {
-  debug->developmentBuild = true;
+  debug->set_developmentBuild(true);
   data->user.test0 = "Ketch83Default_AdDouble";
   debug->Initialize(*data);
   std::vector<std::string> labels;

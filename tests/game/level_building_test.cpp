@@ -13,6 +13,7 @@
 #include "game/level/level_asset_manager.h"
 #include "game/level/level_manager.h"
 #include "game/level/level_player.h"
+#include "game/level/level_progress.h"
 #include "game/level/level_progress_view.h"
 
 namespace fs = std::filesystem;
@@ -35,17 +36,20 @@ class LevelBuildingTest : public ::testing::Test {
     engine::Scene& s = eng->scene();
     engine::GameObject* manager = s.CreateGameObject("LevelAssetManager");
     asset = manager->AddComponent<LevelAssetManager>();
+    std::vector<LevelAssetManager::Constant> sets;
     for (const char* set : {"Default", "Ketch83"}) {
-      asset->constants.push_back({set, set, "", 3});
+      sets.push_back({set, set, "", 3});
       engine::GameObject* setRoot = s.CreateGameObject(set, manager->transform());
       for (int i = 0; i < 10; ++i) MakeTemplate(setRoot, std::string(set) + std::to_string(i));
     }
+    asset->SetConstants(sets);
     engine::GameObject* lm = s.CreateGameObject("LevelManager");
     levels = lm->AddComponent<LevelManager>();
-    levels->root = s.CreateGameObject("LevelRoot", lm->transform());
-    levels->bgRoot = s.CreateGameObject("bg", lm->transform());
-    s.CreateGameObject("SeaShark", levels->bgRoot->transform());
-    s.CreateGameObject("Fog", levels->bgRoot->transform());
+    levelLinks.root = s.CreateGameObject("LevelRoot", lm->transform());
+    levelLinks.bgRoot = s.CreateGameObject("bg", lm->transform());
+    s.CreateGameObject("SeaShark", levelLinks.bgRoot->transform());
+    s.CreateGameObject("Fog", levelLinks.bgRoot->transform());
+    levels->Setup(levelLinks);
     asset->Initialize();
   }
   void TearDown() override {
@@ -72,7 +76,7 @@ class LevelBuildingTest : public ::testing::Test {
   }
   std::vector<engine::GameObject*> Built() const {
     std::vector<engine::GameObject*> out;
-    for (engine::Transform* c : levels->root->transform()->children())
+    for (engine::Transform* c : levels->levelParent()->transform()->children())
       if (!c->gameObject()->destroying()) out.push_back(c->gameObject());
     return out;
   }
@@ -82,21 +86,24 @@ class LevelBuildingTest : public ::testing::Test {
   std::unique_ptr<Data> data;
   LevelAssetManager* asset = nullptr;
   LevelManager* levels = nullptr;
+  LevelManager::Links levelLinks;  // what `levels` was set up with
 };
 
 TEST_F(LevelBuildingTest, SetChoiceFollowsTheExperimentGroup) {
   data->user.testKetch83Default = false;
   data->user.testKetch83Sort = false;
   asset->StartGame(*data);
-  EXPECT_EQ(asset->constantName, "Default");
+  EXPECT_EQ(asset->constantName(), "Default");
   data->user.testKetch83Default = true;
   asset->StartGame(*data);
-  EXPECT_EQ(asset->constantName, "Ketch83");
+  EXPECT_EQ(asset->constantName(), "Ketch83");
   EXPECT_EQ(asset->gameObject()->name(), "LevelAssetManager_Ketch83");
   EXPECT_TRUE(asset->GetRoot()->activeSelf());
   EXPECT_EQ(asset->GetMaxLevel(), 10);
   EXPECT_EQ(asset->GetLevelPrefab(12)->name(), "Ketch830") << "an index beyond the count uses template 0";
-  asset->constantName = "NoSuchSet";
+  asset->set_overrideConstantName("NoSuchSet");
+  asset->StartGame(*data);
+  EXPECT_EQ(asset->constantName(), "NoSuchSet") << "the override wins over the group";
   EXPECT_EQ(asset->GetConstant().名前, "Default") << "an unknown set name falls back to the first";
 }
 
@@ -141,7 +148,7 @@ TEST_F(LevelBuildingTest, BackgroundFollowsFogSwitchAndLevel) {
     data->user.level = level;
     levels->StartLevel(*data, *asset);
     EXPECT_EQ(LevelManager::BackgroundName(*data), expected);
-    EXPECT_TRUE(levels->bgRoot->transform()->Find(expected)->gameObject()->activeSelf());
+    EXPECT_TRUE(levels->backgroundParent()->transform()->Find(expected)->gameObject()->activeSelf());
   }
 }
 
@@ -159,6 +166,42 @@ TEST(LevelProgress, RowAndLabelFollowTheClearCount) {
   EXPECT_TRUE(regular.steps[0].current && regular.steps[2].current && !regular.steps[3].current);
   EXPECT_EQ(ComputeLevelProgress(21, true).levelText, "Level. 22");
   EXPECT_EQ(ComputeLevelProgress(122, true).levelText, "Level. 123");
+}
+
+// Each step the display was set up with shows the marks and number of its step of the view, in
+// step order, whichever layout rule applies.
+TEST(LevelProgress, EachStepShowsItsOwnMarksAndNumber) {
+  engine::Engine eng;
+  engine::Scene& s = eng.scene();
+  engine::GameObject* root = s.CreateGameObject("Progress");
+  auto* progress = root->AddComponent<LevelProgress>();
+  LevelProgress::Links links;
+  links.root = root;
+  links.levelText = s.CreateGameObject("LevelText", root->transform())->AddComponent<engine::Text>();
+  for (int i = 0; i < 5; ++i) {
+    engine::GameObject* step = s.CreateGameObject("Step", root->transform());
+    links.steps.push_back({.complete = s.CreateGameObject("Complete", step->transform()),
+                           .next = s.CreateGameObject("Next", step->transform()),
+                           .current = s.CreateGameObject("Current", step->transform()),
+                           .text = step->AddComponent<engine::Text>()});
+  }
+  progress->Setup(links);
+  Data data;
+  for (auto [clears, slim] : {std::pair{0, false}, std::pair{7, false}, std::pair{7, true}, std::pair{13, true}}) {
+    data.user.totalClearLevel = clears;
+    data.user.testSlimUi = slim;
+    progress->StartLevel(data);
+    const LevelProgressView view = ComputeLevelProgress(clears, slim);
+    EXPECT_EQ(links.levelText->text(), view.levelText);
+    for (size_t i = 0; i < links.steps.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << clears << (slim ? " slim" : " regular") << ", step " << i);
+      const LevelProgress::Step& step = links.steps[i];
+      EXPECT_EQ(step.complete->activeSelf(), view.steps[i].complete);
+      EXPECT_EQ(step.next->activeSelf(), view.steps[i].next);
+      EXPECT_EQ(step.current->activeSelf(), view.steps[i].current);
+      EXPECT_EQ(step.text->text(), view.steps[i].text);
+    }
+  }
 }
 
 }  // namespace
@@ -179,12 +222,14 @@ TEST(ShippedLevelContent, LoadsIntoSetRootsAndBuildsThePlayableLevel) {
   const char* env = std::getenv("TIDEFIRE_ASSETS");
   LoadLevelSets(*asset, fs::path(env && *env ? env : TIDEFIRE_SOURCE_ASSETS) / "levels");
   asset->Initialize();
-  ASSERT_EQ(asset->constants.size(), 3u);
+  ASSERT_EQ(asset->constants().size(), 3u);
   EXPECT_GE(asset->GetMaxLevel(), 20);
   EXPECT_FALSE(asset->GetLevelPrefab(0)->activeSelf()) << "templates are stored inactive";
 
   auto* lm = eng.scene().CreateGameObject("LevelManager")->AddComponent<LevelManager>();
-  lm->root = eng.scene().CreateGameObject("LevelRoot");
+  LevelManager::Links links;
+  links.root = eng.scene().CreateGameObject("LevelRoot");
+  lm->Setup(links);
   data.user.level = 0;
   LevelData state = lm->StartLevel(data, *asset);
   ASSERT_TRUE(state.currentLevel);
@@ -212,7 +257,8 @@ TEST_F(LevelBuildingTest, BevellingReplacesPlainCubesButATntCrateKeepsItsCube) {
   crate->transform()->SetParent(tmpl->transform(), false);
   crate->AddComponent<Tnt>();
   auto bevel = engine::RenderWorld::Of(*eng).builtinMesh(engine::PrimitiveType::BevelledCube);
-  levels->_bevelMesh = bevel;
+  levelLinks.bevelMesh = bevel;
+  levels->Setup(levelLinks);
   data->user.level = 0;
   data->user.testBevel = true;
   LevelData state = levels->StartLevel(*data, *asset);

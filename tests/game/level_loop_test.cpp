@@ -54,8 +54,8 @@ class LevelLoopTest : public ::testing::Test {
   // The fighters stand pinned in place, so that only the test decides who falls: the loop's own
   // paths are what is tested here, not the fighting.
   void PinFighters() {
-    if (!scene.player || !scene.player->playerRoot) return;
-    for (engine::Rigidbody* body : scene.player->playerRoot->GetComponentsInChildren<engine::Rigidbody>(true))
+    if (!scene.player || !scene.player->playerParent()) return;
+    for (engine::Rigidbody* body : scene.player->playerParent()->GetComponentsInChildren<engine::Rigidbody>(true))
       if (!body->isKinematic()) body->set_isKinematic(true);
   }
   void Frame() {
@@ -107,7 +107,7 @@ TEST_F(LevelLoopTest, InterstitialPlacementFollowsTheGroup) {
     ReachPlay();
     Frames(300);
     auto click = std::make_unique<engine::PointerEventData>();
-    scene.gameUi->retryButton->OnPointerClick(*click);
+    scene.gameUi->activeRetryButton()->OnPointerClick(*click);
     ASSERT_TRUE(RunUntil([&] { return LevelsEnded() == 1; })) << p.group;
     // A level-start interstitial holds the level for a second with the interstitial flag up.
     bool startAdWanted = false;
@@ -139,7 +139,7 @@ TEST_F(LevelLoopTest, ClearingAdvancesFailingKeepsAndRetryReplaysTheLevel) {
   ReachPlay();
   EXPECT_EQ(data->user.totalStartLevel, 1);
   auto click = std::make_unique<engine::PointerEventData>();
-  scene.gameUi->retryButton->OnPointerClick(*click);
+  scene.gameUi->activeRetryButton()->OnPointerClick(*click);
   ASSERT_TRUE(RunUntil([&] { return LevelsEnded() == 1; }));
   ReachPlay();
   EXPECT_EQ(data->user.level, 3) << "a retry plays the same index";
@@ -160,14 +160,14 @@ TEST_F(LevelLoopTest, WeaponListStopsTheClockWhileItIsOpen) {
   Launch(R"({"canSkipGdprCheck":true,"level":1,"test0":"Ketch83Default_LevelClearAd"})");
   ReachPlay();
   auto click = std::make_unique<engine::PointerEventData>();
-  scene.gameUi->weaponButton->OnPointerClick(*click);
+  scene.gameUi->activeWeaponButton()->OnPointerClick(*click);
   int lists = scene.gameUi->gunLists;
   Frames(1);
   EXPECT_EQ(scene.gameUi->gunLists, lists + 1);
   EXPECT_EQ(eng->time().timeScale(), 0) << "game time frozen while the list is open";
   Frames(60);  // the list has slid in
   EXPECT_EQ(eng->time().timeScale(), 0) << "the list stays open until it is closed";
-  scene.gameUi->gunList()->_closeButton->OnPointerClick(*click);
+  scene.gameUi->gunList()->closeButton()->OnPointerClick(*click);
   Frames(60);
   EXPECT_EQ(eng->time().timeScale(), 1) << "restored when it closes";
 }

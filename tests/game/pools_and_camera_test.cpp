@@ -43,7 +43,7 @@ TEST_F(WorldServicesTest, EffectPoolMakesACopyOnlyWhenNoneIsHiddenAndReusesTheLa
   auto* pool = s.CreateGameObject("pool")->AddComponent<ParticleManager>();
   engine::GameObject* tmpl = s.CreateGameObject("fx", pool->transform());
   tmpl->SetActive(false);
-  pool->_prefab = tmpl;
+  pool->Setup(tmpl);
   engine::GameObject* first = pool->Get();
   EXPECT_NE(first, tmpl);
   EXPECT_TRUE(first->activeSelf());
@@ -53,7 +53,7 @@ TEST_F(WorldServicesTest, EffectPoolMakesACopyOnlyWhenNoneIsHiddenAndReusesTheLa
   pool->HideAll();
   EXPECT_EQ(pool->Get(), second) << "the later hidden copy in child order";
   EXPECT_EQ(pool->transform()->childCount(), 3);
-  pool->_prefab.reset();
+  pool->Setup(nullptr);
   EXPECT_EQ(pool->Get(), nullptr);
 }
 
@@ -124,15 +124,17 @@ TEST_F(WorldServicesTest, IntroRunsOnlyEveryFifthLevelAndSettingsApplyWhatTheyFl
   auto* cm = s.CreateGameObject("cm")->AddComponent<CameraManager>();
   auto* cam = s.CreateGameObject("cam")->AddComponent<engine::Camera>();
   cam->set_fieldOfView(33);
-  cm->_mainCamera = cam;
   CameraSettings other;
   other.name = "Default";
   other.pos = true;
   other.posValue = {1, 2, 3};
-  cm->_settings.push_back(other);
-  cm->_settingName = "Missing";
+  CameraManager::Links links;
+  links.mainCamera = cam;
+  links.settings = {other};
+  links.settingName = "Missing";
+  cm->Setup(std::move(links));
   cm->StartGame();
-  EXPECT_EQ(cm->_settingName, "Default");
+  EXPECT_EQ(cm->settingName(), "Default");
   EXPECT_FLOAT_EQ(cam->fieldOfView(), 33) << "fov flag off leaves the lens alone";
   EXPECT_FLOAT_EQ(cam->transform()->position().z, 3);
 

@@ -69,7 +69,7 @@ TEST_F(StartupTest, ReturningPlayerReachesTheGameInsideInitialize) {
   EXPECT_EQ(eng->time().frameCount(), 0);
   EXPECT_TRUE(s.game->gameStarted());
   EXPECT_FALSE(s.main->data()->process.initialize);
-  EXPECT_FALSE(s.ui->black->activeSelf()) << "the black cover is hidden again";
+  EXPECT_FALSE(s.ui->blackCover()->activeSelf()) << "the black cover is hidden again";
   EXPECT_EQ(GameManager::instance(), s.game);
   const std::vector<std::string> order = {"[MainManager.CoInitialize]", "[MainManager.CoStartGame]",
                                           "[GameManager.CoStartGame]"};
@@ -83,10 +83,10 @@ TEST_F(StartupTest, ConsentNeededShowsTheDialogOnceAndSavesBothFlags) {
   app::MainScene s = Launch(false);
   Frames(3);
   EXPECT_FALSE(s.game->gameStarted()) << "waits for the SDK";
-  EXPECT_TRUE(s.ui->black->activeSelf());
+  EXPECT_TRUE(s.ui->blackCover()->activeSelf());
   s.ad->ReportSdkState(true, GdprConsent::Needed);
   Frames(3);
-  auto dialogs = s.ui->gdprRoot->GetComponentsInChildren<GdprDialog>();
+  auto dialogs = s.ui->gdprParent()->GetComponentsInChildren<GdprDialog>();
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_FALSE(s.game->gameStarted());
   dialogs[0]->Accept();

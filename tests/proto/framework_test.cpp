@@ -51,7 +51,7 @@ class ProtoSceneTest : public ::testing::Test {
   proto::ProtoScene scene = proto::BuildProtoScene(engine);
   Manager& manager() { return *scene.manager; }
   int CurrentTemplate() {
-    auto* level = manager()._currentLevel.get();
+    auto* level = manager().currentLevel();
     for (size_t i = 0; i < scene.templates.size(); ++i)
       if (level && level->gameObject()->name() == scene.templates[i]->gameObject()->name() + "(Clone)")
         return static_cast<int>(i);
@@ -67,12 +67,12 @@ class ProtoSceneTest : public ::testing::Test {
 TEST_F(ProtoSceneTest, LevelsPlayInOrderAndTheFourthIsTemplateZeroAgain) {
   EXPECT_EQ(CurrentTemplate(), 0);
   EXPECT_EQ(manager().state, State::PreGame);
-  EXPECT_EQ(manager()._levelRoot->localPosition(), engine::Vector3(20, 0, 0));
+  EXPECT_EQ(manager().levelRoot()->localPosition(), engine::Vector3(20, 0, 0));
   std::vector<int> played;
   for (int round = 0; round < 3; ++round) {
     UntilPlaying();
     played.push_back(CurrentTemplate());
-    EXPECT_EQ(manager()._levelRoot->localPosition(), engine::Vector3(0, 0, 0));
+    EXPECT_EQ(manager().levelRoot()->localPosition(), engine::Vector3(0, 0, 0));
     // Wins and losses both move on: complete label 0.35 s + 2 s, failed label 0.35 s + 1 s, slide 0.25 s.
     if (round % 2 == 0) manager().GameOver();
     else manager().Failed();
@@ -81,14 +81,14 @@ TEST_F(ProtoSceneTest, LevelsPlayInOrderAndTheFourthIsTemplateZeroAgain) {
   UntilPlaying();
   played.push_back(CurrentTemplate());
   EXPECT_EQ(played, (std::vector<int>{0, 1, 2, 0}));
-  EXPECT_EQ(manager()._levelIndex, 0);
+  EXPECT_EQ(manager().levelIndex(), 0);
   // Exactly one level copy lives under the root.
-  EXPECT_EQ(manager()._levelRoot->childCount(), 1);
+  EXPECT_EQ(manager().levelRoot()->childCount(), 1);
 }
 
 TEST_F(ProtoSceneTest, KeyThreeJumpsToTemplateTwoAtOnce) {
   UntilPlaying();
-  engine::Ref<Corvalen::Draftwell::Level> old = manager()._currentLevel;
+  engine::Ref<Corvalen::Draftwell::Level> old = manager().currentLevel();
   manager().GameOver();  // a result routine is running when the key comes
   auto& input = *engine.Get<engine::InputState>();
   input.InjectKey("3", true);
@@ -97,13 +97,13 @@ TEST_F(ProtoSceneTest, KeyThreeJumpsToTemplateTwoAtOnce) {
   EXPECT_FALSE(old) << "the old level is destroyed at once";
   EXPECT_EQ(CurrentTemplate(), 2);
   EXPECT_EQ(manager().state, State::PreGame);
-  EXPECT_EQ(manager()._levelRoot->localPosition(), engine::Vector3(20, 0, 0));
+  EXPECT_EQ(manager().levelRoot()->localPosition(), engine::Vector3(20, 0, 0));
   UntilPlaying();
   EXPECT_EQ(CurrentTemplate(), 2);
   // The interrupted result does not move on past the chosen level.
   Seconds(engine, 3.0f);
   EXPECT_EQ(CurrentTemplate(), 2);
-  EXPECT_EQ(manager()._levelIndex, 2);
+  EXPECT_EQ(manager().levelIndex(), 2);
 }
 
 TEST_F(ProtoSceneTest, ASecondResultCallForTheSameLevelIsIgnored) {
@@ -115,8 +115,8 @@ TEST_F(ProtoSceneTest, ASecondResultCallForTheSameLevelIsIgnored) {
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 2);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "stateが不正です"));
   engine.Frame(kDt);
-  EXPECT_TRUE(scene.manager->_completeLabel->gameObject()->activeSelf());
-  EXPECT_FALSE(scene.manager->_failedlabel->gameObject()->activeSelf());
+  EXPECT_TRUE(scene.manager->completeLabel()->gameObject()->activeSelf());
+  EXPECT_FALSE(scene.manager->failedLabel()->gameObject()->activeSelf());
   // GameStart outside PreGame is refused the same way.
   manager().GameStart();
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 3);
@@ -126,10 +126,10 @@ TEST_F(ProtoSceneTest, ASecondResultCallForTheSameLevelIsIgnored) {
 TEST_F(ProtoSceneTest, TheResultLabelGrowsFromNothing) {
   UntilPlaying();
   manager().Failed();
-  engine::Transform* label = scene.manager->_failedlabel.get();
+  engine::Transform* label = scene.manager->failedLabel();
   EXPECT_TRUE(label->gameObject()->activeSelf());
   EXPECT_EQ(label->localScale(), engine::Vector3(0, 0, 0));
-  EXPECT_FALSE(scene.manager->_completeLabel->gameObject()->activeSelf());
+  EXPECT_FALSE(scene.manager->completeLabel()->gameObject()->activeSelf());
   Seconds(engine, 0.36f);
   EXPECT_NEAR(label->localScale().x, 1.0f, 1e-4f);
   Seconds(engine, 1.0f + 0.26f);
@@ -149,7 +149,7 @@ TEST_F(ProtoSceneTest, EachLevelIsWonAndLostByTaps) {
     SCOPED_TRACE("level " + std::to_string(c.level) + (c.win ? " won" : " lost"));
     manager().JumpToLevel(c.level);
     UntilPlaying();
-    auto* level = dynamic_cast<proto::ProtoLevel*>(manager()._currentLevel.get());
+    auto* level = dynamic_cast<proto::ProtoLevel*>(manager().currentLevel());
     ASSERT_NE(level, nullptr);
     if (auto* swing = dynamic_cast<proto::SwingStopLevel*>(level)) {
       swing->swingTime = c.win ? 0.0f : swing->period / 4;  // straight down, or at the far end of the swing
@@ -168,7 +168,7 @@ TEST_F(ProtoSceneTest, EachLevelIsWonAndLostByTaps) {
     }
     EXPECT_EQ(level->result(), c.win ? 1 : -1);
     EXPECT_EQ(manager().state, State::GameOver);
-    EXPECT_EQ((c.win ? scene.manager->_completeLabel : scene.manager->_failedlabel)->gameObject()->activeSelf(), true);
+    EXPECT_EQ((c.win ? scene.manager->completeLabel() : scene.manager->failedLabel())->gameObject()->activeSelf(), true);
     // Taps after the result change nothing.
     Tap(engine);
     EXPECT_EQ(level->result(), c.win ? 1 : -1);
@@ -178,7 +178,7 @@ TEST_F(ProtoSceneTest, EachLevelIsWonAndLostByTaps) {
 TEST_F(ProtoSceneTest, TapsDuringTheSlideInAreIgnored) {
   EXPECT_EQ(manager().state, State::PreGame);
   engine::LogCapture log;
-  auto* swing = dynamic_cast<proto::SwingStopLevel*>(manager()._currentLevel.get());
+  auto* swing = dynamic_cast<proto::SwingStopLevel*>(manager().currentLevel());
   ASSERT_NE(swing, nullptr);
   auto& input = *engine.Get<engine::InputState>();
   input.InjectTouch(0, {270, 480}, engine::TouchPhase::Began);
@@ -222,14 +222,16 @@ class MainButtonTest : public ::testing::Test {
     engine::GameObject* managerObject = scene.CreateGameObject("Manager");
     engine::GameObject* root = scene.CreateGameObject("LevelRoot", managerObject->transform());
     manager = managerObject->AddComponent<Manager>();
-    manager->_levelRoot = root->transform();
-    manager->_levels.emplace_back(tmpl->GetComponent<CountingLevel>());
-    button->_manager = manager;
+    Manager::Settings settings;
+    settings.levelRoot = root->transform();
+    settings.levels.emplace_back(tmpl->GetComponent<CountingLevel>());
+    manager->Setup(settings);
+    button->Setup(manager);
     manager->Prepare();
     manager->GameStart();
     Seconds(engine, 0.3f);
   }
-  CountingLevel& level() { return *dynamic_cast<CountingLevel*>(manager->_currentLevel.get()); }
+  CountingLevel& level() { return *dynamic_cast<CountingLevel*>(manager->currentLevel()); }
 
   engine::Engine engine;
   MainButton* button = nullptr;
@@ -266,10 +268,11 @@ TEST_F(MainButtonTest, WithoutTemplatesTheLevelBelowTheManagerIsPlayed) {
   engine.scene().DestroyImmediate(level().gameObject());
   engine::GameObject* own = engine.scene().CreateGameObject("OwnLevel", manager->gameObject()->transform());
   auto* ownLevel = own->AddComponent<CountingLevel>();
-  manager->_levels.clear();
-  manager->_currentLevel.reset();
+  Manager::Settings noTemplates;
+  noTemplates.levelRoot = manager->levelRoot();
+  manager->Setup(noTemplates);
   manager->Prepare();
-  EXPECT_EQ(manager->_currentLevel.get(), ownLevel);
+  EXPECT_EQ(manager->currentLevel(), ownLevel);
   // Pointer forms without event data still reach the level.
   manager->OnMainButtonDown(static_cast<engine::PointerEventData*>(nullptr));
   EXPECT_EQ(ownLevel->down, 1);
@@ -291,10 +294,10 @@ TEST(ProtoAutoplayTest, TheBotPlaysEveryLevelAndTheLoopGoesOn) {
   engine::Ref<proto::ProtoLevel> counted;  // reads absent once that level is gone
   for (int frame = 0; frame < 60 * 40; ++frame) {
     engine.Frame(kDt);
-    auto* level = dynamic_cast<proto::ProtoLevel*>(scene.manager->_currentLevel.get());
+    auto* level = dynamic_cast<proto::ProtoLevel*>(scene.manager->currentLevel());
     if (level && level->result() != 0 && counted.get() != level) {
       counted = level;
-      const int index = scene.manager->_levelIndex;
+      const int index = scene.manager->levelIndex();
       (level->result() > 0 ? wins : losses)[index]++;
     }
   }

@@ -40,13 +40,13 @@ TEST(DroneBody, DownAndUpTakeAtLeastOneFrameAndMoveNeverEnds) {
   for (float length : {1e-4f, 0.5f}) {
     engine::Engine eng;
     DroneBody* drone = BuildDroneProp(eng.scene(), eng.scene().CreateGameObject("Root"));
-    drone->_animator->set_runtimeAnimatorController(Flights(length));
+    drone->animator()->set_runtimeAnimatorController(Flights(length));
     drone->Initialize();
     EXPECT_FALSE(drone->gameObject()->activeSelf());
 
     ManualCoroutine down(drone->CoDown());
     EXPECT_TRUE(drone->gameObject()->activeSelf());
-    EXPECT_EQ(drone->_animator->currentStateName(), "DroneDown");
+    EXPECT_EQ(drone->animator()->currentStateName(), "DroneDown");
     int frames = 0;
     do {
       eng.Frame(kDt);
@@ -60,7 +60,7 @@ TEST(DroneBody, DownAndUpTakeAtLeastOneFrameAndMoveNeverEnds) {
       eng.Frame(kDt);
       ASSERT_TRUE(move.MoveNext());
     }
-    EXPECT_EQ(drone->_animator->currentStateName(), "DroneMove");
+    EXPECT_EQ(drone->animator()->currentStateName(), "DroneMove");
 
     ManualCoroutine up(drone->CoUp());
     EXPECT_TRUE(drone->gameObject()->activeSelf()) << "still flying off";
@@ -80,10 +80,10 @@ TEST(DroneBody, WithoutAGameItSitsAtItsOffsetAndTheAuthoredControllerLoads) {
     return engine::LoadAnimatorController(app::AssetsDir() / (path + ".json"));
   });
   DroneBody* drone = BuildDroneProp(eng.scene(), eng.scene().CreateGameObject("Root"));
-  ASSERT_NE(drone->_animator->runtimeAnimatorController(), nullptr);
+  ASSERT_NE(drone->animator()->runtimeAnimatorController(), nullptr);
   for (const char* state : {"DroneDown", "DroneMove", "DroneUp"})
-    EXPECT_NE(drone->_animator->runtimeAnimatorController()->Find(state), nullptr) << state;
-  drone->_offset = {1, 2, 3};
+    EXPECT_NE(drone->animator()->runtimeAnimatorController()->Find(state), nullptr) << state;
+  drone->Setup({.animator = drone->animator(), .offset = {1, 2, 3}});
   ManualCoroutine down(drone->CoDown());
   eng.Frame(kDt);
   EXPECT_EQ(drone->transform()->position(), engine::Vector3(1, 2, 3));
@@ -94,15 +94,16 @@ TEST(DroneRoter, TheRotationIsAbsoluteAndHoldsAtSpeedZero) {
   engine::GameObject* go = eng.scene().CreateGameObject("Rotor");
   go->transform()->set_eulerAngles({10, 20, 30});  // authored; replaced on the first frame
   auto* rotor = go->AddComponent<DroneRoter>();
-  rotor->_speed = 0;
-  rotor->_theta = 45;
+  rotor->set_speed(0);
   eng.Frame(kDt);
   eng.Frame(kDt);
-  engine::Quaternion expected = engine::Quaternion::Euler(-90, 45, 0);
+  engine::Quaternion expected = engine::Quaternion::Euler(-90, 0, 0);
   EXPECT_NEAR(engine::Quaternion::Angle(go->transform()->rotation(), expected), 0, 1e-3);
-  rotor->_speed = 600;
+  rotor->set_speed(600);
   eng.Frame(kDt);
-  EXPECT_NEAR(rotor->_theta, 55, 1e-3);
+  EXPECT_NEAR(rotor->theta(), 600 * kDt, 1e-3);
+  expected = engine::Quaternion::Euler(-90, 600 * kDt, 0);
+  EXPECT_NEAR(engine::Quaternion::Angle(go->transform()->rotation(), expected), 0, 1e-3);
 }
 
 class CursorTest : public ::testing::Test {

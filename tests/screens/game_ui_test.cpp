@@ -8,29 +8,30 @@
 
 namespace {
 
-TEST_F(ScreensTest, TheSlimSwitchPutsTheSlimWidgetsInTheFieldsAndItsWeaponButtonOpensTheList) {
+TEST_F(ScreensTest, TheSlimSwitchMakesTheSlimWidgetsActiveAndItsWeaponButtonOpensTheList) {
   for (bool slim : {false, true}) {
     std::filesystem::remove_all(dir);
     slimUi = slim;
     Launch();
-    // The loop reads `weaponButton`: it must be the visible one of the chosen layout.
-    EXPECT_EQ(ui->weaponButton.get() == ui->_weaponButton2.get(), slim);
-    EXPECT_EQ(ui->retryButton.get() == ui->_retryButton2.get(), slim);
-    EXPECT_EQ(ui->vibrationButton.get() == ui->_vibrationButton2.get(), slim);
-    EXPECT_EQ(ui->levelProgress.get() == ui->_levelProgress2.get(), slim);
-    EXPECT_TRUE(Shown(ui->weaponButton.get()));
-    EXPECT_TRUE(Shown(ui->retryButton.get()));
-    EXPECT_TRUE(Shown(ui->levelProgress.get()));
-    EXPECT_FALSE(Shown(ui->rewardButton.get()));
+    // The loop reads the active widgets: they must be the visible ones of the chosen layout.
+    const GameUiManager::Layout& chosen = slim ? screen.slim : screen.regular;
+    EXPECT_EQ(ui->activeWeaponButton(), chosen.weaponButton.get());
+    EXPECT_EQ(ui->activeRetryButton(), chosen.retryButton.get());
+    EXPECT_EQ(ui->activeVibrationButton(), chosen.vibrationButton.get());
+    EXPECT_EQ(ui->activeLevelProgress(), chosen.levelProgress.get());
+    EXPECT_TRUE(Shown(ui->activeWeaponButton()));
+    EXPECT_TRUE(Shown(ui->activeRetryButton()));
+    EXPECT_TRUE(Shown(ui->activeLevelProgress()));
+    EXPECT_FALSE(Shown(ui->skinRewardButton()));
     EXPECT_FALSE(Shown(ui->header())) << "a release build hides the header";
 
     // Pressing the weapon button the loop reads runs the list, which slides in and shows buttons.
-    Click(ui->weaponButton.get());
-    ASSERT_TRUE(ui->weaponButton->justClicked());
+    Click(ui->activeWeaponButton());
+    ASSERT_TRUE(ui->activeWeaponButton()->justClicked());
     ManualCoroutine co(ui->CoOpenGunList(*data));
     Frames(1);
-    EXPECT_TRUE(Shown(ui->gunList()->_root.get())) << (slim ? "slim" : "regular");
-    EXPECT_FALSE(Shown(ui->weaponButton.get())) << "hidden while the list is open";
+    EXPECT_TRUE(Shown(ui->gunList()->panel())) << (slim ? "slim" : "regular");
+    EXPECT_FALSE(Shown(ui->activeWeaponButton())) << "hidden while the list is open";
     EXPECT_EQ(ui->gunLists, 1);
     EXPECT_EQ(ui->gunList()->buttons().size(), 1u);
   }
@@ -44,15 +45,15 @@ TEST_F(ScreensTest, BannersPopAndHoldInRealTimeWhileTheGameClockIsStopped) {
     engine::GameObject* banner;
     const char* log;
   };
-  for (Case c : {Case{true, ui->_successRoot.get(), "[GameUiManager.CoClearLevel]"},
-                 Case{false, ui->_failedRoot.get(), "[GameUiManager.CoFailedLevel]"}}) {
+  for (Case c : {Case{true, ui->successBanner(), "[GameUiManager.CoClearLevel]"},
+                 Case{false, ui->failedBanner(), "[GameUiManager.CoFailedLevel]"}}) {
     engine::LogCapture log;
     ManualCoroutine co(c.clear ? ui->CoClearLevel(*data) : ui->CoFaileLevel(*data));
     EXPECT_TRUE(log.Contains(c.log));
     EXPECT_TRUE(c.banner->activeSelf());
-    EXPECT_FALSE(Shown(ui->retryButton.get()));
-    EXPECT_FALSE(Shown(ui->weaponButton.get()));
-    EXPECT_FALSE(Shown(ui->vibrationButton.get()));
+    EXPECT_FALSE(Shown(ui->activeRetryButton()));
+    EXPECT_FALSE(Shown(ui->activeWeaponButton()));
+    EXPECT_FALSE(Shown(ui->activeVibrationButton()));
     float peak = 0;
     int frames = 0;
     while (co.MoveNext()) {
@@ -77,8 +78,8 @@ TEST_F(ScreensTest, ARewardAlreadyOwnedChangesNothingWhereverItStands) {
     ManualCoroutine co(ui->CoPlayReward(data->user, reward, false, *effect));
     EXPECT_FALSE(co.MoveNext()) << "ends at once";
     EXPECT_TRUE(log.Contains("すでに所持しています"));
-    EXPECT_FALSE(Shown(effect->_reward2.get()));
-    EXPECT_TRUE(Shown(ui->retryButton.get()));
+    EXPECT_FALSE(Shown(effect->rewardWindow()));
+    EXPECT_TRUE(Shown(ui->activeRetryButton()));
   }
   EXPECT_EQ(data->user.gunTypes, (std::vector<GunType>{GunType::ShotGun, GunType::HandGun, GunType::MachineGun}));
   EXPECT_EQ(data->user.gunType, GunType::MachineGun);
@@ -96,20 +97,20 @@ TEST_F(ScreensTest, AClaimedRewardIsKeptAndADeclinedOneRestoresTheScreenOnly) {
   }
   EXPECT_EQ(data->user.gunTypes, std::vector<GunType>{GunType::HandGun});
   EXPECT_EQ(data->user.gunType, GunType::HandGun);
-  EXPECT_TRUE(Shown(ui->retryButton.get()));
-  EXPECT_TRUE(Shown(ui->levelProgress.get()));
-  EXPECT_FALSE(Shown(ui->weaponButton.get())) << "back with the next level";
+  EXPECT_TRUE(Shown(ui->activeRetryButton()));
+  EXPECT_TRUE(Shown(ui->activeLevelProgress()));
+  EXPECT_FALSE(Shown(ui->activeWeaponButton())) << "back with the next level";
 
   // Claimed without an advertisement: the skin is worn and saved.
   {
     ManualCoroutine co(ui->CoPlayReward(data->user, RewardData::SetSkin("PlayerSkinTiger"), false, *effect));
     EXPECT_TRUE(co.MoveNext());
-    EXPECT_FALSE(Shown(ui->levelProgress.get())) << "hidden behind the window";
+    EXPECT_FALSE(Shown(ui->activeLevelProgress())) << "hidden behind the window";
     RunToEnd(co);
   }
   EXPECT_EQ(data->user.skinName, "PlayerSkinTiger");
   EXPECT_EQ(UserData::Load().skinName, "PlayerSkinTiger") << "saved";
-  EXPECT_TRUE(Shown(ui->levelProgress.get()));
+  EXPECT_TRUE(Shown(ui->activeLevelProgress()));
 }
 
 TEST_F(ScreensTest, VibrationIsSavedAtOnceAndShownAfterARestart) {
@@ -117,19 +118,19 @@ TEST_F(ScreensTest, VibrationIsSavedAtOnceAndShownAfterARestart) {
     std::filesystem::remove_all(dir);
     slimUi = slim;
     Launch(R"({"canSkipGdprCheck":true,"vibration":true})");
-    VibrationButton* v = ui->vibrationButton.get();
-    EXPECT_TRUE(v->_on->activeSelf());
-    EXPECT_FALSE(v->_off->activeSelf());
+    VibrationButton* v = ui->activeVibrationButton();
+    EXPECT_TRUE(v->onIcon()->activeSelf());
+    EXPECT_FALSE(v->offIcon()->activeSelf());
     v->OnClick(*data);
-    EXPECT_FALSE(v->_on->activeSelf());
-    EXPECT_TRUE(v->_off->activeSelf());
+    EXPECT_FALSE(v->onIcon()->activeSelf());
+    EXPECT_TRUE(v->offIcon()->activeSelf());
     EXPECT_FALSE(UserData::Load().vibration) << "saved at once";
 
     Launch("");  // restart on the same save
-    v = ui->vibrationButton.get();
+    v = ui->activeVibrationButton();
     EXPECT_FALSE(data->user.vibration);
-    EXPECT_FALSE(v->_on->activeSelf()) << (slim ? "slim" : "regular");
-    EXPECT_TRUE(v->_off->activeSelf());
+    EXPECT_FALSE(v->onIcon()->activeSelf()) << (slim ? "slim" : "regular");
+    EXPECT_TRUE(v->offIcon()->activeSelf());
   }
 }
 

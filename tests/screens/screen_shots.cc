@@ -17,6 +17,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_system.h"
+#include "game/camera/camera_manager.h"
 #include "game/data/data.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/main_manager.h"
@@ -53,18 +54,16 @@ int main(int argc, char** argv) {
 
   app::MainScene scene = app::BuildMainScene(eng, false);
   GameUiManager& ui = *scene.gameUi;
-  EffectManager& effect = *scene.game->_effect;
+  EffectManager& effect = *scene.game->effect();
   // Replace the simple screen with ours.
   for (engine::Transform* child : std::vector<engine::Transform*>(ui.transform()->children()))
     eng.scene().DestroyImmediate(child->gameObject());
-  BuildGameScreens(eng.scene(), ui.gameObject(), ui, effect, scene.main->mainCamera);
+  GameUiManager::Links screen = BuildGameScreens(eng.scene(), ui.gameObject(), ui, effect, scene.camera->mainCamera());
   if (shot != "slim") {
     // The regular layout in the slim slots, so the slim switch (fixed on) shows it.
-    eng.scene().DestroyImmediate(ui._root2.get());
-    ui._levelProgress2 = ui.levelProgress;
-    ui._retryButton2 = ui.retryButton;
-    ui._vibrationButton2 = ui.vibrationButton;
-    ui._weaponButton2 = ui.weaponButton;
+    eng.scene().DestroyImmediate(screen.slim.root.get());
+    screen.slim = screen.regular;
+    ui.Setup(screen);
   }
   app::StartMainScene(scene);
 
@@ -82,7 +81,7 @@ int main(int argc, char** argv) {
   };
   if (shot == "gunlist") {
     engine::PointerEventData e;
-    ui.weaponButton->OnPointerClick(e);
+    ui.activeWeaponButton()->OnPointerClick(e);
     step(40);
   } else if (shot == "gunreward") {
     eng.time().set_timeScale(0);
@@ -96,7 +95,6 @@ int main(int argc, char** argv) {
     step(110);
   } else if (shot == "drone") {
     DroneBody* drone = BuildDroneProp(eng.scene(), scene.root);
-    drone->_offset = {0, 1.1f, 0};
     co = std::make_unique<ManualCoroutine>(drone->CoDown());
     step(50);
   } else {

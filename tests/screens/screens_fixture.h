@@ -53,7 +53,7 @@ class ScreensTest : public ::testing::Test {
     engine::GameObject* root = scene.CreateGameObject("Screens");
     ui = root->AddComponent<GameUiManager>();
     effect = scene.CreateGameObject("EffectManager", root->transform())->AddComponent<EffectManager>();
-    BuildGameScreens(scene, root, *ui, *effect, nullptr);
+    screen = BuildGameScreens(scene, root, *ui, *effect, nullptr);
     effect->services.playSe = [this](std::string_view name) { sounds.emplace_back(name); };
     ui->Initialize(*data);
     effect->Initialize();
@@ -65,6 +65,7 @@ class ScreensTest : public ::testing::Test {
     data.reset();
     eng.reset();
     ui = nullptr;
+    screen = {};
     effect = nullptr;
   }
   void Frames(int n) {
@@ -92,6 +93,7 @@ class ScreensTest : public ::testing::Test {
   std::unique_ptr<engine::Engine> eng;
   std::unique_ptr<Data> data;
   GameUiManager* ui = nullptr;
+  GameUiManager::Links screen;  // both layouts, as built
   EffectManager* effect = nullptr;
   std::vector<std::string> sounds;
   bool slimUi = true;

@@ -33,15 +33,15 @@ TEST_F(GunListTest, OneOwnedGunGivesOneSelectedButtonAndClosingReturnsIt) {
   ASSERT_EQ(ui->gunList()->buttons().size(), 1u);
   EXPECT_TRUE(Button(0)->selected());
   EXPECT_EQ(Button(0)->gunType(), GunType::HandGun);
-  EXPECT_NE(Button(0)->_icon->sprite(), nullptr) << "the gun's icon";
-  EXPECT_FLOAT_EQ(ui->gunList()->_root->anchoredPosition().y, 0) << "slid in";
-  Click(ui->gunList()->_closeButton.get());
+  EXPECT_NE(Button(0)->icon()->sprite(), nullptr) << "the gun's icon";
+  EXPECT_FLOAT_EQ(ui->gunList()->panel()->anchoredPosition().y, 0) << "slid in";
+  Click(ui->gunList()->closeButton());
   EXPECT_FALSE(co->MoveNext()) << "closes in the frame of the click";
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(chosen, GunType::HandGun);
   EXPECT_TRUE(ui->gunList()->closing()) << "slides out on its own";
   Frames(30);
-  EXPECT_FALSE(Shown(ui->gunList()->_root.get()));
+  EXPECT_FALSE(Shown(ui->gunList()->panel()));
   EXPECT_FALSE(ui->gunList()->closing());
 }
 
@@ -62,7 +62,7 @@ TEST_F(GunListTest, TheFirstClickOfAFrameWinsAndACloseInThatFrameKeepsIt) {
   EXPECT_FALSE(Button(2)->selected());
   // A click and a close in the same frame: the clicked gun is handed back.
   Click(Button(2));
-  Click(ui->gunList()->_closeButton.get());
+  Click(ui->gunList()->closeButton());
   EXPECT_FALSE(co->MoveNext());
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(chosen, GunType::MachineGun);
@@ -87,7 +87,7 @@ class RewardTest : public ScreensTest {
       soundsAtCompletion = sounds.size();
     }));
   }
-  Reward2* window() { return effect->_reward2.get(); }
+  Reward2* window() { return effect->rewardWindow(); }
 
   int showResult = 0, shows = 0, completions = 0;
   bool claimed = false;
@@ -99,9 +99,9 @@ TEST_F(RewardTest, AGunRewardWithoutAdvertisementIsClaimedAfterFourSecondsWithTh
   eng->time().set_timeScale(0);
   auto co = Play(RewardData::SetGun(GunType::MachineGun), false);
   EXPECT_TRUE(Shown(window()));
-  EXPECT_FALSE(Shown(window()->_rewardButton.get()));
-  EXPECT_FALSE(Shown(window()->_skipButton.get()));
-  EXPECT_EQ(window()->_itemRoot->children().size(), 1u) << "the gun model is shown";
+  EXPECT_FALSE(Shown(window()->rewardButton()));
+  EXPECT_FALSE(Shown(window()->skipButton()));
+  EXPECT_EQ(window()->itemRoot()->children().size(), 1u) << "the gun model is shown";
   int frames = RunToEnd(*co);
   EXPECT_GE(frames, 4 * 60 - 1);
   EXPECT_LE(frames, 4 * 60 + 2);
@@ -130,11 +130,11 @@ TEST_F(RewardTest, AdvertisementOutcomes) {
     data->game.ad.prevRewardAd = false;
     effect->services.data = data.get();
     auto co = Play(RewardData::SetGun(GunType::ShotGun), true);
-    EXPECT_TRUE(Shown(window()->_rewardButton.get())) << c.name;
-    EXPECT_TRUE(Shown(window()->_skipButton.get())) << c.name;
+    EXPECT_TRUE(Shown(window()->rewardButton())) << c.name;
+    EXPECT_TRUE(Shown(window()->skipButton())) << c.name;
     Frames(1);
     EXPECT_TRUE(co->MoveNext()) << "waits for a press";
-    Click(c.skip ? window()->_skipButton.get() : window()->_rewardButton.get());
+    Click(c.skip ? window()->skipButton() : window()->rewardButton());
     bool running = co->MoveNext();
     eng->Frame(kDt);
     if (c.skip || c.showResult != 0) {
@@ -173,20 +173,20 @@ TEST_F(RewardTest, OnlyTheMachineGunAndShotGunCarryADescription) {
                         Case{RewardData::SetGun(GunType::HandGun), nullptr},
                         Case{RewardData::SetSkin("PlayerSkinVessix"), nullptr}}) {
     auto co = Play(c.reward, false);
-    engine::Text* d = window()->_description.get();
+    engine::Text* d = window()->description();
     EXPECT_EQ(d->gameObject()->activeSelf(), c.text != nullptr);
     if (c.text) {
       EXPECT_EQ(d->text(), c.text);
     }
-    EXPECT_NE(window()->_titleImage->sprite(), nullptr);
-    EXPECT_NE(window()->_nameImage->sprite(), nullptr);
+    EXPECT_NE(window()->titleImage()->sprite(), nullptr);
+    EXPECT_NE(window()->nameImage()->sprite(), nullptr);
     RunToEnd(*co);
   }
 }
 
 TEST_F(ScreensTest, RewardOverlayReachesEveryStateInOrder) {
   Launch();
-  RewardOverRay* overlay = effect->_reward.get();
+  RewardOverRay* overlay = effect->rewardOverlay();
   overlay->PrepareByOpenedItem();
   overlay->SetTitle("NEW WEAPON!");
   overlay->SetReward(effect->BuildRewardModel(RewardData::SetGun(GunType::ShotGun)), {0, 0, 0}, {0, 0, 0}, 0.5f);
@@ -195,7 +195,7 @@ TEST_F(ScreensTest, RewardOverlayReachesEveryStateInOrder) {
   overlay->Play([&] { claimCalled = true; overlay->Claim(); }, [] {}, [&] { completed = true; });
   if (overlay->state() != seen.back()) seen.push_back(overlay->state());
   for (int i = 0; i < 60 * 8 && !completed; ++i) {
-    if (overlay->state() == RewardOverRay::State::WaitClaimOrDecline && i % 60 == 59) Click(overlay->_claim.get());
+    if (overlay->state() == RewardOverRay::State::WaitClaimOrDecline && i % 60 == 59) Click(overlay->claim());
     eng->Frame(kDt);
     if (overlay->state() != seen.back()) seen.push_back(overlay->state());
   }
@@ -203,7 +203,7 @@ TEST_F(ScreensTest, RewardOverlayReachesEveryStateInOrder) {
   EXPECT_EQ(seen, (std::vector<S>{S::PrePlay, S::Appear, S::WaitClaimOrDecline, S::PlayClaim, S::Close}));
   EXPECT_TRUE(claimCalled);
   EXPECT_TRUE(completed);
-  EXPECT_FALSE(overlay->_window->activeSelf());
+  EXPECT_FALSE(overlay->window()->activeSelf());
 
   // Declined: straight from waiting to closing; no claim.
   overlay->PrepareByOpenedItem();
@@ -214,7 +214,7 @@ TEST_F(ScreensTest, RewardOverlayReachesEveryStateInOrder) {
   overlay->Play([&] { claimCalled = true; }, [&] { declined = true; }, [&] { completed = true; });
   if (overlay->state() != seen.back()) seen.push_back(overlay->state());
   for (int i = 0; i < 60 * 8 && !completed; ++i) {
-    if (overlay->state() == S::WaitClaimOrDecline) Click(overlay->_decline.get());
+    if (overlay->state() == S::WaitClaimOrDecline) Click(overlay->decline());
     eng->Frame(kDt);
     if (overlay->state() != seen.back()) seen.push_back(overlay->state());
   }

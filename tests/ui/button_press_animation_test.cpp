@@ -18,7 +18,7 @@ class PressAnimation : public UiFixture {
     image_->gameObject()->AddComponent<BdButton>();
     image_->gameObject()->SetActive(false);
     anim_ = image_->gameObject()->AddComponent<Tessel::UI::ButtonPressAnimation>();
-    anim_->_root = image_->rectTransform();
+    anim_->Setup(image_->rectTransform());
     image_->gameObject()->SetActive(true);
   }
   float Height() { return image_->rectTransform()->anchoredPosition().y; }
@@ -79,7 +79,7 @@ TEST_F(PressAnimation, ReleaseGoesToZeroButEnablingRestoresTheStoredPosition) {
   engine::Image* raised = MakeImage(canvas_, "Raised", {0, 400}, {200, 100});
   raised->gameObject()->SetActive(false);
   auto* anim = raised->gameObject()->AddComponent<Tessel::UI::ButtonPressAnimation>();
-  anim->_root = raised->rectTransform();
+  anim->Setup(raised->rectTransform());
   raised->gameObject()->SetActive(true);  // created: the stored position is read now
   EXPECT_EQ(anim->baseAnchorPosition(), (engine::Vector3{0, 400, 0}));
   Tap({540, 1360});
