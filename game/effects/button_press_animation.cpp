@@ -16,14 +16,14 @@ void ButtonPressAnimation::OnEnable() {
 }
 
 void ButtonPressAnimation::TweenTo(float y, float duration, engine::Ease ease) {
-  if (_tweener.IsPlaying()) _tweener.Kill();
+  if (_tweener.value.IsPlaying()) _tweener.value.Kill();
   auto* root = _root.get();
   if (!root) return;
   engine::Ref<ButtonPressAnimation> self(this);
   // Screens keep moving while the game clock is slowed or stopped: unscaled time.
-  _tweener = engine::Tweens::AnchorPosY(root, y, duration);
-  _tweener.SetEase(ease).SetUpdate(true).OnComplete([self] {
-    if (auto* s = self.get()) s->_tweener = engine::Tween{};
+  _tweener.value = engine::Tweens::AnchorPosY(root, y, duration);
+  _tweener.value.SetEase(ease).SetUpdate(true).OnComplete([self] {
+    if (auto* s = self.get()) s->_tweener.value = engine::Tween{};
   });
 }
 

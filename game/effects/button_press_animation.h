@@ -2,6 +2,7 @@
 // Makes a button sink while it is pressed and bounce back when it is released or the pointer
 // leaves it. Place it on the button and give it the rectangle that moves.
 #include "engine/core/component.h"
+#include "engine/core/fresh_on_copy.h"
 #include "engine/core/object.h"
 #include "engine/math/vector3.h"
 #include "engine/tween/tween.h"
@@ -16,13 +17,12 @@ class ButtonPressAnimation : public engine::ComponentBase<ButtonPressAnimation>,
                              public engine::IPointerExitHandler {
  public:
   ButtonPressAnimation() = default;
-  ButtonPressAnimation(const ButtonPressAnimation& o)
-      : ComponentBase(o), _root(o._root), _pressY(o._pressY), _baseAnchorPosition(o._baseAnchorPosition) {}
+  ButtonPressAnimation(const ButtonPressAnimation&) = default;
 
   // The rectangle that moves (the button's face).
   void Setup(engine::RectTransform* root) { _root = root; }
 
-  const engine::Tween& tweener() const { return _tweener; }
+  const engine::Tween& tweener() const { return _tweener.value; }
   engine::Vector3 baseAnchorPosition() const { return _baseAnchorPosition; }
 
   void Awake() override;
@@ -40,7 +40,7 @@ class ButtonPressAnimation : public engine::ComponentBase<ButtonPressAnimation>,
   void TweenTo(float y, float duration, engine::Ease ease);
   void Release();
 
-  engine::Tween _tweener;
+  engine::FreshOnCopy<engine::Tween> _tweener;
   engine::Vector3 _baseAnchorPosition{};
 };
 

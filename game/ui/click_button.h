@@ -3,17 +3,18 @@
 #include <functional>
 
 #include "engine/core/component.h"
+#include "engine/core/fresh_on_copy.h"
 #include "engine/ui/event_system.h"
 
 class ClickButton : public engine::ComponentBase<ClickButton>, public engine::IPointerClickHandler {
  public:
   ClickButton() = default;
-  ClickButton(const ClickButton& o) : ComponentBase(o) {}
-  void SetListener(std::function<void()> listener) { onClick = std::move(listener); }
+  ClickButton(const ClickButton&) = default;
+  void SetListener(std::function<void()> listener) { onClick.value = std::move(listener); }
   void OnPointerClick(engine::PointerEventData&) override {
-    if (onClick) onClick();
+    if (onClick.value) onClick.value();
   }
 
  private:
-  std::function<void()> onClick;
+  engine::FreshOnCopy<std::function<void()>> onClick;
 };

@@ -24,13 +24,13 @@ void GunList::SetPanelY(float y) {
 }
 
 engine::Routine GunList::CoOpen(Data& data, std::function<void(GunType)> onComplete) {
-  _coroutine.reset();
+  _coroutine.value.reset();
   GunType selection = data.user.gunType;
 
   if (engine::Transform* parent = _buttonRoot.get()) {
     engine::Scene& scene = *gameObject()->scene();
     for (engine::Transform* child : std::vector<engine::Transform*>(parent->children())) scene.Destroy(child->gameObject());
-    _buttons.clear();
+    _buttons.value.clear();
     const float count = static_cast<float>(data.user.gunTypes.size());
     if (GunListButton* prefab = _buttonPrefab.get())
       for (GunType gun : data.user.gunTypes) {
@@ -40,8 +40,8 @@ engine::Routine GunList::CoOpen(Data& data, std::function<void(GunType)> onCompl
         b->Initialize(gun, engine().resources().Load<engine::Sprite>(std::string("GunIcons/") + ScreenSprites::GunName(gun)));
         b->SetSelected(gun == data.user.gunType);
         if (auto* rt = copy->GetComponent<engine::RectTransform>())
-          rt->set_anchoredPosition({(static_cast<float>(_buttons.size()) - (count - 1) * 0.5f) * _buttonSpacing, 0});
-        _buttons.emplace_back(b);
+          rt->set_anchoredPosition({(static_cast<float>(_buttons.value.size()) - (count - 1) * 0.5f) * _buttonSpacing, 0});
+        _buttons.value.emplace_back(b);
       }
   }
 
@@ -53,21 +53,21 @@ engine::Routine GunList::CoOpen(Data& data, std::function<void(GunType)> onCompl
   while (true) {
     bool close = _closeButton && _closeButton->justClicked();
     GunListButton* clicked = nullptr;
-    for (auto& ref : _buttons)
+    for (auto& ref : _buttons.value)
       if (GunListButton* b = ref.get(); b && b->justClicked()) {
         clicked = b;
         break;
       }
     if (clicked) {
       selection = clicked->gunType();
-      for (auto& ref : _buttons)
+      for (auto& ref : _buttons.value)
         if (GunListButton* b = ref.get()) b->SetSelected(b == clicked);
     }
     if (close) break;
     co_yield nullptr;
   }
 
-  _coroutine = std::make_unique<ManualCoroutine>(CoClose());
+  _coroutine.value = std::make_unique<ManualCoroutine>(CoClose());
   if (onComplete) onComplete(selection);
 }
 
@@ -80,6 +80,6 @@ engine::Routine GunList::CoClose() {
 
 void GunList::Update() {
   if (engine::RawImage* bg = _bg.get()) bg->set_uvRect({engine().time().unscaledTime(), 0, 5, 5});
-  if (_coroutine && !_coroutine->MoveNext()) _coroutine.reset();
+  if (_coroutine.value && !_coroutine.value->MoveNext()) _coroutine.value.reset();
 }
 

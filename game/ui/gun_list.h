@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/fresh_on_copy.h"
 #include "engine/core/game_object.h"
 #include "engine/core/routine.h"
 #include "engine/ui/graphic.h"
@@ -20,9 +21,7 @@ class Data;
 class GunList : public engine::ComponentBase<GunList> {
  public:
   GunList() = default;
-  GunList(const GunList& o)
-      : ComponentBase(o), _root(o._root), _closeButton(o._closeButton), _bg(o._bg), _buttonPrefab(o._buttonPrefab),
-        _buttonRoot(o._buttonRoot), _buttonSpacing(o._buttonSpacing) {}
+  GunList(const GunList&) = default;
 
   static constexpr float kHiddenY = -600;
   static constexpr float kSlideDuration = 0.3f;
@@ -47,8 +46,8 @@ class GunList : public engine::ComponentBase<GunList> {
   engine::Routine CoOpen(Data& data, std::function<void(GunType)> onComplete);
 
   // The buttons of the list now open (or last opened), in list order.
-  const std::vector<engine::Ref<GunListButton>>& buttons() const { return _buttons; }
-  bool closing() const { return _coroutine != nullptr; }
+  const std::vector<engine::Ref<GunListButton>>& buttons() const { return _buttons.value; }
+  bool closing() const { return _coroutine.value != nullptr; }
 
   // Scrolls the tiled background and advances the slide-out.
   void Update() override;
@@ -64,6 +63,6 @@ class GunList : public engine::ComponentBase<GunList> {
   engine::Routine CoClose();
   void SetPanelY(float y);
 
-  std::unique_ptr<ManualCoroutine> _coroutine;
-  std::vector<engine::Ref<GunListButton>> _buttons;
+  engine::FreshOnCopy<std::unique_ptr<ManualCoroutine>> _coroutine;
+  engine::FreshOnCopy<std::vector<engine::Ref<GunListButton>>> _buttons;
 };

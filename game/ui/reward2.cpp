@@ -14,11 +14,7 @@
 #include "game/flow/manual_coroutine.h"
 #include "game/ui/ui_sprites.h"
 
-Reward2::Reward2(const Reward2& o)
-    : ComponentBase(o), _blackImageColor(o._blackImageColor), _itemBgEnabled(o._itemBgEnabled),
-      _rewardButtonScale(o._rewardButtonScale), _skipButtonScale(o._skipButtonScale), _blackImage(o._blackImage),
-      _itemBgRoot(o._itemBgRoot), _titleImage(o._titleImage), _nameImage(o._nameImage), _rewardButton(o._rewardButton),
-      _skipButton(o._skipButton), _itemRoot(o._itemRoot), _description(o._description), services(o.services) {}
+Reward2::Reward2(const Reward2&) = default;
 
 void Reward2::Setup(const Links& links) {
   _blackImage = links.blackImage;
@@ -43,30 +39,30 @@ void SetSpriteNative(engine::Image* image, std::shared_ptr<engine::Sprite> sprit
 }  // namespace
 
 void Reward2::PlayAnimation(bool ad) {
-  TweenUtils::Kill(_animator);
-  TweenUtils::Kill(_pulse);
+  TweenUtils::Kill(_animator.value);
+  TweenUtils::Kill(_pulse.value);
   _blackImageColor = engine::Color(0, 0, 0, 0);
   _rewardButtonScale = 0;
   _skipButtonScale = 0;
-  _animator = engine::Tweens::NewSequence();
+  _animator.value = engine::Tweens::NewSequence();
   auto value = [this](float* v) {
     return std::pair<std::function<float()>, std::function<void(float)>>([v] { return *v; }, [v](float x) { *v = x; });
   };
   auto [getA, setA] = value(&_blackImageColor.a);
-  _animator.Append(engine::Tweens::To(getA, setA, 0.8f, 0.3f, this).SetEase(engine::Ease::OutQuad));
+  _animator.value.Append(engine::Tweens::To(getA, setA, 0.8f, 0.3f, this).SetEase(engine::Ease::OutQuad));
   if (ad) {
     auto [getR, setR] = value(&_rewardButtonScale);
     auto [getS, setS] = value(&_skipButtonScale);
-    _animator.Append(engine::Tweens::To(getR, setR, 1, 0.35f, this).SetEase(engine::Ease::OutBack));
-    _animator.AppendInterval(1.0f);
-    _animator.Append(engine::Tweens::To(getS, setS, 1, 0.3f, this).SetEase(engine::Ease::OutBack));
+    _animator.value.Append(engine::Tweens::To(getR, setR, 1, 0.35f, this).SetEase(engine::Ease::OutBack));
+    _animator.value.AppendInterval(1.0f);
+    _animator.value.Append(engine::Tweens::To(getS, setS, 1, 0.3f, this).SetEase(engine::Ease::OutBack));
     // Breathe the reward button so it invites the tap.
-    _animator.AppendCallback([this, getR, setR] {
-      _pulse = engine::Tweens::To(getR, setR, 1.08f, 0.5f, this);
-      _pulse.SetEase(engine::Ease::InOutQuad).SetLoops(-1, engine::LoopType::Yoyo).SetUpdate(true);
+    _animator.value.AppendCallback([this, getR, setR] {
+      _pulse.value = engine::Tweens::To(getR, setR, 1.08f, 0.5f, this);
+      _pulse.value.SetEase(engine::Ease::InOutQuad).SetLoops(-1, engine::LoopType::Yoyo).SetUpdate(true);
     });
   }
-  _animator.SetUpdate(true);
+  _animator.value.SetUpdate(true);
 }
 
 engine::Routine Reward2::CoPlay(RewardData rewardData, engine::GameObject* item, bool ad, engine::Vector3 offsetPosition,
@@ -150,7 +146,7 @@ void Reward2::Update() {
 }
 
 void Reward2::OnDisable() {
-  TweenUtils::Kill(_animator);
-  TweenUtils::Kill(_pulse);
+  TweenUtils::Kill(_animator.value);
+  TweenUtils::Kill(_pulse.value);
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/core/component.h"
+#include "engine/core/fresh_on_copy.h"
 #include "engine/core/game_object.h"
 #include "engine/core/routine.h"
 #include "engine/render/color.h"
@@ -78,6 +79,6 @@ class Reward2 : public engine::ComponentBase<Reward2> {
   // The window's own animation: the dimmer fades in, the reward button pops and then breathes,
   // the skip button appears a moment later. Runs on unscaled time.
   void PlayAnimation(bool ad);
-  engine::Sequence _animator;
-  engine::Tween _pulse;
+  engine::FreshOnCopy<engine::Sequence> _animator;
+  engine::FreshOnCopy<engine::Tween> _pulse;
 };

@@ -5,12 +5,12 @@
 
 void RewardLoadWatcher::Start() {
   if (engine::Transform* t = _loadImageTransform.get()) {
-    _spin = engine::Tweens::LocalRotate(t, {0, 0, 360}, 2);
-    _spin.SetRelative().SetEase(engine::Ease::Linear).SetLoops(-1, engine::LoopType::Incremental).SetUpdate(true);
+    _spin.value = engine::Tweens::LocalRotate(t, {0, 0, 360}, 2);
+    _spin.value.SetRelative().SetEase(engine::Ease::Linear).SetLoops(-1, engine::LoopType::Incremental).SetUpdate(true);
   }
 }
 
-void RewardLoadWatcher::OnDestroy() { TweenUtils::Kill(_spin); }
+void RewardLoadWatcher::OnDestroy() { TweenUtils::Kill(_spin.value); }
 
 void RewardLoadWatcher::SetState(bool ready) {
   if (BdButton* b = _button.get()) b->SetActive(ready);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/fresh_on_copy.h"
 #include "engine/core/game_object.h"
 #include "engine/tween/tween.h"
 #include "game/input/bd_button.h"
@@ -11,9 +12,7 @@
 class RewardLoadWatcher : public engine::ComponentBase<RewardLoadWatcher> {
  public:
   RewardLoadWatcher() = default;
-  RewardLoadWatcher(const RewardLoadWatcher& o)
-      : ComponentBase(o), _button(o._button), _eventTrigger(o._eventTrigger), _grayOutTransform(o._grayOutTransform),
-        _loadImageTransform(o._loadImageTransform), _ottherTransform(o._ottherTransform) {}
+  RewardLoadWatcher(const RewardLoadWatcher&) = default;
 
   engine::Ref<BdButton> _button;
   engine::Ref<engine::Component> _eventTrigger;  // may be absent
@@ -27,5 +26,5 @@ class RewardLoadWatcher : public engine::ComponentBase<RewardLoadWatcher> {
   void OnDestroy() override;
 
  private:
-  engine::Tween _spin;
+  engine::FreshOnCopy<engine::Tween> _spin;
 };

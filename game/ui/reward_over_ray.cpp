@@ -11,13 +11,7 @@
 
 using Tessel::HyperCasual::Util;
 
-RewardOverRay::RewardOverRay(const RewardOverRay& o)
-    : ComponentBase(o), _window(o._window), _title(o._title), _rewardRoot(o._rewardRoot), _openedRoot(o._openedRoot),
-      _itemRoot(o._itemRoot), _shine1(o._shine1), _shine2(o._shine2), _flash(o._flash), _newWeapon(o._newWeapon),
-      _rewardSelect(o._rewardSelect), _backgrounds(o._backgrounds), _claimButton(o._claimButton),
-      _declineButton(o._declineButton), _claim(o._claim), _decline(o._decline), _overayCamera(o._overayCamera),
-      _yellowBanner(o._yellowBanner), _blueBanner(o._blueBanner), _rewardTransform(o._rewardTransform),
-      _shineRoot(o._shineRoot), onOpenedItemSe(o.onOpenedItemSe) {}
+RewardOverRay::RewardOverRay(const RewardOverRay&) = default;
 
 void RewardOverRay::Setup(const Links& links) {
   _window = links.window;
@@ -67,8 +61,8 @@ void RewardOverRay::SetTitle(const std::string& title) {
 }
 
 void RewardOverRay::SetReward(engine::GameObject* item, engine::Vector3 offsetPosition, engine::Vector3 rotation, float scale) {
-  if (engine::GameObject* old = _item.get(); old && old != item) gameObject()->scene()->Destroy(old);
-  _item = item;
+  if (engine::GameObject* old = _item.value.get(); old && old != item) gameObject()->scene()->Destroy(old);
+  _item.value = item;
   engine::Transform* root = _itemRoot.get();
   if (root) root->gameObject()->SetActive(true);
   if (!item) return;
@@ -81,21 +75,21 @@ void RewardOverRay::SetReward(engine::GameObject* item, engine::Vector3 offsetPo
 }
 
 void RewardOverRay::StopRootTweens() {
-  TweenUtils::Kill(_rootSpin);
-  TweenUtils::Kill(_rootFloat);
-  TweenUtils::Kill(_rootScale);
+  TweenUtils::Kill(_rootSpin.value);
+  TweenUtils::Kill(_rootFloat.value);
+  TweenUtils::Kill(_rootScale.value);
 }
 
 void RewardOverRay::PrepareByOpenedItem() {
   _state = State::PrePlay;
-  if (engine::GameObject* old = _item.get()) gameObject()->scene()->Destroy(old);
-  _item = nullptr;
+  if (engine::GameObject* old = _item.value.get()) gameObject()->scene()->Destroy(old);
+  _item.value = nullptr;
   Show(_window, false);
   for (auto& b : _backgrounds) ShowOf(b, false);
   ShowOf(_rewardRoot, false);
   Show(_openedRoot, false);
   ShowOf(_itemRoot, false);
-  TweenUtils::Kill(_shineSpin);
+  TweenUtils::Kill(_shineSpin.value);
   StopRootTweens();
   ShowOf(_shine1, false);
   ShowOf(_shine2, false);
@@ -108,9 +102,9 @@ void RewardOverRay::PrepareByOpenedItem() {
 
 void RewardOverRay::Play(ClaimDelegete onClaim, DeclineDelegate onDecline, CompleteDelegate onComplete) {
   Start();
-  _onClaim = std::move(onClaim);
-  _onDecline = std::move(onDecline);
-  _onComplete = std::move(onComplete);
+  _onClaim.value = std::move(onClaim);
+  _onDecline.value = std::move(onDecline);
+  _onComplete.value = std::move(onComplete);
   if (ClickButton* c = _claim.get()) c->SetListener([this] { OnClickClaim(); });
   if (ClickButton* d = _decline.get()) d->SetListener([this] { OnClickDecline(); });
   Show(_window, true);
@@ -122,12 +116,12 @@ void RewardOverRay::Decline() { _state = State::Close; }
 
 void RewardOverRay::OnClickClaim() {
   if (_state != State::WaitClaimOrDecline) return;
-  if (_onClaim) _onClaim();
+  if (_onClaim.value) _onClaim.value();
 }
 
 void RewardOverRay::OnClickDecline() {
   if (_state != State::WaitClaimOrDecline) return;
-  if (_onDecline) _onDecline();
+  if (_onDecline.value) _onDecline.value();
   _state = State::Close;
 }
 
@@ -139,13 +133,13 @@ void RewardOverRay::ShowRewardObject() {
   if (engine::Transform* root = _rewardRoot.get()) {
     root->gameObject()->SetActive(true);
     root->set_localScale({0, 0, 0});
-    _rootScale = engine::Tweens::Scale(root, 1, 0.35f);
-    _rootScale.SetEase(engine::Ease::OutBack).SetUpdate(true);
-    _rootSpin = engine::Tweens::LocalRotate(root, {0, 360, 0}, 6);
-    _rootSpin.SetRelative().SetEase(engine::Ease::Linear).SetLoops(-1, engine::LoopType::Incremental).SetUpdate(true);
+    _rootScale.value = engine::Tweens::Scale(root, 1, 0.35f);
+    _rootScale.value.SetEase(engine::Ease::OutBack).SetUpdate(true);
+    _rootSpin.value = engine::Tweens::LocalRotate(root, {0, 360, 0}, 6);
+    _rootSpin.value.SetRelative().SetEase(engine::Ease::Linear).SetLoops(-1, engine::LoopType::Incremental).SetUpdate(true);
     engine::Vector3 p = root->localPosition();
-    _rootFloat = engine::Tweens::LocalPath(root, {p + engine::Vector3(0, 0.05f, 0), p}, 1.2f);
-    _rootFloat.SetEase(engine::Ease::InOutQuad).SetLoops(-1, engine::LoopType::Yoyo).SetUpdate(true);
+    _rootFloat.value = engine::Tweens::LocalPath(root, {p + engine::Vector3(0, 0.05f, 0), p}, 1.2f);
+    _rootFloat.value.SetEase(engine::Ease::InOutQuad).SetLoops(-1, engine::LoopType::Yoyo).SetUpdate(true);
   }
   ShowShines();
 }
@@ -159,9 +153,9 @@ void RewardOverRay::ShowShines() {
       engine::Tweens::Fade(shine, 0.5f, 0.5f).SetUpdate(true);
     }
   if (engine::SpriteRenderer* s1 = _shine1.get()) {
-    TweenUtils::Kill(_shineSpin);
-    _shineSpin = engine::Tweens::LocalRotate(s1->transform(), {0, 0, -360}, 11);
-    _shineSpin.SetRelative().SetEase(engine::Ease::Linear).SetLoops(-1, engine::LoopType::Incremental).SetUpdate(true);
+    TweenUtils::Kill(_shineSpin.value);
+    _shineSpin.value = engine::Tweens::LocalRotate(s1->transform(), {0, 0, -360}, 11);
+    _shineSpin.value.SetRelative().SetEase(engine::Ease::Linear).SetLoops(-1, engine::LoopType::Incremental).SetUpdate(true);
   }
 }
 
@@ -177,7 +171,7 @@ engine::Routine RewardOverRay::CoSequence() {
   if (!_backgrounds.empty() && _backgrounds[0])
     co_yield engine::Tweens::Fade(_backgrounds[0].get(), 0.96f, 0.25f).SetUpdate(true).WaitForCompletion();
 
-  if (!_onClaim) {
+  if (!_onClaim.value) {
     Show(_newWeapon, true);
     ShowRewardObject();
     co_yield CoRealWait(3);
@@ -208,9 +202,9 @@ engine::Routine RewardOverRay::CoSequence() {
       Show(_blueBanner, true);
       if (engine::Transform* root = _rewardRoot.get()) {
         root->set_localScale({0, 0, 0});
-        TweenUtils::Kill(_rootScale);
-        _rootScale = engine::Tweens::Scale(root, 1, 0.35f);
-        _rootScale.SetEase(engine::Ease::OutBack).SetUpdate(true);
+        TweenUtils::Kill(_rootScale.value);
+        _rootScale.value = engine::Tweens::Scale(root, 1, 0.35f);
+        _rootScale.value.SetEase(engine::Ease::OutBack).SetUpdate(true);
       }
       ShowShines();
       co_yield CoRealWait(0.25f);
@@ -231,9 +225,9 @@ engine::Routine RewardOverRay::CoSequence() {
   // Close.
   _state = State::Close;
   if (engine::Transform* root = _rewardRoot.get()) {
-    TweenUtils::Kill(_rootScale);
-    _rootScale = engine::Tweens::Scale(root, 0, 0.35f);
-    _rootScale.SetEase(engine::Ease::InBack).SetUpdate(true);
+    TweenUtils::Kill(_rootScale.value);
+    _rootScale.value = engine::Tweens::Scale(root, 0, 0.35f);
+    _rootScale.value.SetEase(engine::Ease::InBack).SetUpdate(true);
   }
   for (auto* shine : {_shine1.get(), _shine2.get()})
     if (shine) engine::Tweens::Fade(shine, 0, 0.25f).SetUpdate(true);
@@ -242,6 +236,6 @@ engine::Routine RewardOverRay::CoSequence() {
     if (engine::SpriteRenderer* s = b.get()) engine::Tweens::Fade(s, 0, 0.25f).SetUpdate(true);
   co_yield CoRealWait(0.25f);
   Show(_window, false);
-  if (_onComplete) _onComplete();
+  if (_onComplete.value) _onComplete.value();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/fresh_on_copy.h"
 #include "engine/core/game_object.h"
 #include "engine/core/routine.h"
 #include "engine/render/camera.h"
@@ -87,7 +88,7 @@ class RewardOverRay : public engine::ComponentBase<RewardOverRay> {
   SeDelegate onOpenedItemSe;
 
   State state() const { return _state; }
-  engine::GameObject* item() const { return _item.get(); }
+  engine::GameObject* item() const { return _item.value.get(); }
 
   void SetTitle(const std::string& title);
   // Replaces the shown model (taken over) and places it under the item root.
@@ -111,11 +112,14 @@ class RewardOverRay : public engine::ComponentBase<RewardOverRay> {
   // Waits t real seconds at any running time scale, one frame while the clock is stopped.
   engine::Routine CoRealWait(float seconds);
 
-  ClaimDelegete _onClaim;
-  DeclineDelegate _onDecline;
-  CompleteDelegate _onComplete;
+  engine::FreshOnCopy<ClaimDelegete> _onClaim;
+  engine::FreshOnCopy<DeclineDelegate> _onDecline;
+  engine::FreshOnCopy<CompleteDelegate> _onComplete;
   State _state = State::PrePlay;
-  engine::Ref<engine::GameObject> _item;
-  engine::Tween _shineSpin, _rootSpin, _rootFloat, _rootScale;
+  engine::FreshOnCopy<engine::Ref<engine::GameObject>> _item;
+  engine::FreshOnCopy<engine::Tween> _shineSpin;
+  engine::FreshOnCopy<engine::Tween> _rootSpin;
+  engine::FreshOnCopy<engine::Tween> _rootFloat;
+  engine::FreshOnCopy<engine::Tween> _rootScale;
   bool _stacked = false;
 };
