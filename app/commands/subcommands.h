@@ -9,6 +9,9 @@ namespace app::commands {
 
 using AddSubcommand = void (*)(CLI::App& cli, SubcommandRun& run);
 
+// Accepts a whole number greater than 0.
+CLI::Validator WholePositive();
+
 void AddDroneCommand(CLI::App& cli, SubcommandRun& run);
 void AddStatsCommand(CLI::App& cli, SubcommandRun& run);
 void AddProtoCommand(CLI::App& cli, SubcommandRun& run);
