@@ -16,7 +16,9 @@ void AddDroneCommand(CLI::App& cli, SubcommandRun& run);
 void AddStatsCommand(CLI::App& cli, SubcommandRun& run);
 void AddProtoCommand(CLI::App& cli, SubcommandRun& run);
 void AddDemoCommand(CLI::App& cli, SubcommandRun& run);
+void AddBalanceCommand(CLI::App& cli, SubcommandRun& run);
 
-inline constexpr AddSubcommand kSubcommands[] = {AddDroneCommand, AddStatsCommand, AddProtoCommand, AddDemoCommand};
+inline constexpr AddSubcommand kSubcommands[] = {AddDroneCommand, AddStatsCommand, AddProtoCommand, AddDemoCommand,
+                                                 AddBalanceCommand};
 
 }  // namespace app::commands
