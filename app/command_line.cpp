@@ -67,7 +67,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
 
   bool autoplay = false;
   auto* autoplayFlag =
-      cli.add_flag("--autoplay", autoplay, "A bot with a human's limits plays (see --profile); headless runs are the rule");
+      cli.add_flag("--autoplay", autoplay, "A bot with a human's limits plays, tapping through the real input path (see --profile)");
   std::string profile = "expert";
   std::vector<std::string> profiles = HumanProfile::Names();
   cli.add_option("--profile", profile,
