@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/commands/subcommands.h"
+#include "game/debug/human_bot.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -15,22 +16,8 @@ std::string DefaultDataDir() {
   return "tidefire-data";
 }
 
-ParseResult ParseCommandLine(int argc, const char* const* argv) {
-  ParseResult result;
-  Options& o = result.options;
-  CLI::App cli{"tidefire: a one-finger shooting game with a drone flight sandbox beside it.", "tidefire"};
-  cli.set_version_flag("--version", std::string("tidefire ") + TIDEFIRE_VERSION);
-  cli.require_subcommand(0, 1);
-  cli.fallthrough();
-
-  bool headless = false;
-  long frames = -1;
-  std::string dataDir;
-  std::uint32_t seed = 0;
-  std::string logLevel = "info";
-  cli.add_flag("--headless", headless,
-               "Run without a window or audio device, on a simulated clock (1/60 s per frame) as fast as possible");
-  const CLI::Validator wholePositive(
+CLI::Validator commands::WholePositive() {
+  return CLI::Validator(
       [](std::string& text) -> std::string {
         long v = 0;
         size_t used = 0;
@@ -42,12 +29,34 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
         return (used == text.size() && v > 0) ? std::string() : "must be a whole number greater than 0, got '" + text + "'";
       },
       "N>0");
+}
+
+ParseResult ParseCommandLine(int argc, const char* const* argv) {
+  ParseResult result;
+  Options& o = result.options;
+  CLI::App cli{"tidefire: a one-finger shooting game with a drone flight sandbox beside it.", "tidefire"};
+  cli.set_version_flag("--version", std::string("tidefire ") + TIDEFIRE_VERSION);
+  cli.require_subcommand(0, 1);
+  cli.fallthrough();
+  // A usage error is one line that names the option and what is wrong.
+  cli.failure_message([](const CLI::App*, const CLI::Error& e) {
+    return std::string("tidefire: ") + e.what() + " (see --help)\n";
+  });
+
+  bool headless = false;
+  long frames = -1;
+  std::string dataDir;
+  std::uint32_t seed = 0;
+  std::string logLevel = "info";
+  cli.add_flag("--headless", headless,
+               "Run without a window or audio device, on a simulated clock (1/60 s per frame) as fast as possible");
+  const CLI::Validator wholePositive = commands::WholePositive();
   cli.add_option("--frames", frames, "Stop after N frames (default: run until the window is closed)")
       ->check(wholePositive);
   cli.add_option("--data-dir", dataDir, "Private storage folder for the save file and logs (default: " +
                                             DefaultDataDir() + ")");
   auto* seedOpt = cli.add_option("--seed", seed, "Seed of the shared random generator (default: from the clock)");
-  cli.add_option("--log-level", logLevel, "Console log level: info, warning, error or off (default: info)")
+  auto* logLevelOpt = cli.add_option("--log-level", logLevel, "Console log level: info, warning, error or off (default: info)")
       ->check(CLI::IsMember({"info", "warning", "error", "off"}));
 
   std::string screenshot;
@@ -57,11 +66,20 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   cli.add_flag("--dev", dev, "Development features: the debug menu and its keys (always on in a debug build)");
 
   bool autoplay = false;
-  cli.add_flag("--autoplay", autoplay, "A bot plays: it taps the enemies at a human rate");
+  auto* autoplayFlag =
+      cli.add_flag("--autoplay", autoplay, "A bot with a human's limits plays, tapping through the real input path (see --profile)");
+  std::string profile = "expert";
+  std::vector<std::string> profiles = HumanProfile::Names();
+  cli.add_option("--profile", profile,
+                 "With --autoplay: the bot's human profile, novice, average or expert (default: expert); see docs/balance.md")
+      ->check(CLI::IsMember(profiles))
+      ->needs(autoplayFlag);
   int levels = 0;
   cli.add_option("--levels", levels, "Stop after N levels have ended (cleared, failed or restarted)")->check(wholePositive);
   std::string report;
-  cli.add_option("--report", report, "With --autoplay: write the bot's figures as JSON to FILE");
+  cli.add_option("--report", report,
+                 "With --autoplay: write the bot's figures as JSON to FILE, with the idle control's beside them (the "
+                 "same levels replayed with no input)");
 
   std::string levelSet;
   cli.add_option("--level-set", levelSet,
@@ -87,6 +105,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   o.autoplay = autoplay;
   if (levels > 0) o.levels = levels;
   o.report = report;
+  o.profile = profile;
   o.levelSet = levelSet;
 #ifdef TIDEFIRE_DEBUG_BUILD
   o.dev = true;
@@ -94,6 +113,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   o.dev = dev;
 #endif
   engine::Log::ParseLevel(logLevel, o.logLevel);
+  o.logLevelGiven = logLevelOpt->count() > 0;
   return result;
 }
 

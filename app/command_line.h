@@ -23,8 +23,10 @@ struct Options {
   bool autoplay = false;          // a bot taps the enemies
   std::optional<int> levels;      // stop after this many levels have ended
   std::string report;             // the autoplay figures as JSON
+  std::string profile = "expert"; // the autoplay bot's human profile
   std::string levelSet;           // play this level set whatever the experiment group says
   engine::LogLevel logLevel = engine::LogLevel::Info;
+  bool logLevelGiven = false;     // --log-level was on the command line
 };
 
 // Runs a chosen subcommand other than play, with the common options; returns the exit code.

@@ -1,95 +1,150 @@
 #include "app/play.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 
-#include "app/main_scene.h"
+#include "app/game_session.h"
+#include "app/level_attempt.h"
 #include "app/run_setup.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/device/device.h"
-#include "engine/device/haptics.h"
-#include "engine/physics/physics_world.h"
-#include "engine/platform/app_host.h"
-#include "engine/ui/ui_system.h"
+#include "game/data/data.h"
 #include "game/debug/autoplay.h"
-#include "game/debug/debug_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/level/level_asset_manager.h"
-#include "game/support/fps_view.h"
 #include "game/level/level_file.h"
-#include "sdk/analytics/desktop_analytics.h"
 
 namespace app {
 
 namespace {
 volatile std::sig_atomic_t g_interrupted = 0;  // set by SIGINT/SIGTERM; the loop ends cleanly
 void OnSignal(int) { g_interrupted = 1; }
+
+// What the idle control needs to replay the bot's levels.
+struct BotRun {
+  std::vector<Autoplay::PlayedLevel> levels;  // the levels that ended, in order
+  std::string levelSet;
+  std::string group;
+  nlohmann::json report;
+};
+
+// The idle control: every level the bot played to its end, played again from its start with the
+// same guns and no input at all, each for at most the balance attempt's time limit.
+nlohmann::json RunIdleControl(const Options& options, const BotRun& run) {
+  const std::uint32_t base = options.seed.value_or(static_cast<std::uint32_t>(std::time(nullptr)));
+  const std::filesystem::path dir = std::filesystem::path(options.dataDir) / "idle-control";
+  int cleared = 0, failed = 0, unfinished = 0, restarted = 0;
+  for (size_t k = 0; k < run.levels.size(); ++k) {
+    AttemptSetup s;
+    s.levelSet = run.levelSet;
+    s.levelIndex = run.levels[k].index;
+    s.guns = run.levels[k].guns;
+    s.gun = run.levels[k].gun;
+    s.group = run.group;
+    s.seed = base + static_cast<std::uint32_t>(k);
+    s.dataDir = dir;
+    const AttemptResult r = PlayAttempt(s);
+    switch (r.outcome) {
+      case AttemptOutcome::Cleared: ++cleared; break;
+      case AttemptOutcome::Failed: ++failed; break;
+      case AttemptOutcome::Unfinished: ++unfinished; break;
+      case AttemptOutcome::Restarted: ++restarted; break;
+    }
+    std::cout << "idle control: level " << (k + 1) << " " << ToString(r.outcome) << std::endl;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  const int n = static_cast<int>(run.levels.size());
+  nlohmann::json j;
+  j["levels"] = n;
+  j["levels_cleared"] = cleared;
+  j["levels_failed"] = failed;
+  j["levels_unfinished"] = unfinished;
+  j["levels_retried"] = restarted;
+  j["cleared_share"] = n ? static_cast<double>(cleared) / n : 0.0;
+  j["limit_s"] = AttemptSetup().limitS;
+  char line[160];
+  std::snprintf(line, sizeof line, "idle control: cleared %d of %d levels (%.1f %%) with no input", cleared, n,
+                n ? 100.0 * cleared / n : 0.0);
+  std::cout << line << "\n";
+  return j;
+}
+
 }  // namespace
 
 int RunPlay(const Options& options) {
   if (!PrepareDataFolder(options, "tidefire.log")) return 1;
-  engine::Engine engine(EngineOptionsFor(options));
-  engine.Provide<engine::Device>(std::make_shared<engine::DesktopDevice>());
-  engine.Provide(std::make_shared<engine::PhysicsWorld>());
-  // Analytics land in DATA/analytics.sqlite; remote values come from $TIDEFIRE_REMOTE_CONFIG or
-  // DATA/remote_config.json.
-  sdk::DesktopAnalytics::Install(engine);
-
-  // The UI is installed before the host so that its draw list is built before the frame is drawn.
-  engine::UiSystem::Install(engine);
-  engine::AppHostOptions hostOptions;
-  hostOptions.headless = options.headless;
-  std::unique_ptr<engine::AppHost> host = engine::AppHost::Create(engine, hostOptions);
-  if (!engine.Get<engine::Haptics>()) engine.Provide<engine::Haptics>(std::make_shared<engine::RecordingHaptics>());
-  std::shared_ptr<Autoplay> bot;
-  if (options.autoplay) bot = InstallAutoplay(engine, options.levels.value_or(60));
-  GameManager* game = nullptr;
-  try {
-    MainScene scene = BuildMainScene(engine, false);
-    game = scene.game;
-    if (!options.levelSet.empty()) {
-      bool known = false;
-      for (const auto& c : scene.levelAsset->constants()) known = known || c.名前 == options.levelSet;
-      if (!known) {
-        std::cerr << "tidefire: no level set named '" << options.levelSet << "'\n";
-        return 2;
-      }
-      scene.levelAsset->set_overrideConstantName(options.levelSet);
+  BotRun botRun;
+  bool withBot = false;
+  {
+    GameSessionOptions so;
+    so.dataDir = options.dataDir;
+    so.seed = options.seed;
+    so.headless = options.headless;
+    so.dev = options.dev;
+    so.levelSet = options.levelSet;
+    GameSession session(so);
+    std::shared_ptr<Autoplay> bot;
+    if (options.autoplay) {
+      AutoplayOptions ao;
+      ao.levels = options.levels.value_or(60);
+      ao.profile = HumanProfile::Named(options.profile);
+      bot = InstallAutoplay(session.engine(), ao);
     }
-    if (DebugManager* debug = scene.game->debug()) debug->set_developmentBuild(options.dev);
-    if (options.dev) Tessel::AddFpsView(engine.scene(), nullptr);  // the frame-rate readout, top left
-    StartMainScene(scene);
-  } catch (const LevelFileError& e) {
-    engine::Log::Error("Cannot start: {}", e.what());
-    std::cerr << "tidefire: " << e.what() << "\n";
-    return 1;
-  }
-
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-  long frames = 0;
-  while (!g_interrupted) {
-    if (options.frames && frames >= *options.frames) break;
-    if (bot && bot->done()) break;
-    if (!bot && options.levels && game && game->levelsEnded() >= *options.levels) break;
-    if (!host->RunFrame()) break;
-    ++frames;
-  }
-  engine::Log::Info("Stopped after {} frames", frames);
-  if (bot) {
-    std::cout << bot->Summary() << "\n";
-    if (!options.report.empty() && !bot->WriteReport(options.report)) {
-      std::cerr << "tidefire: could not write the report " << options.report << "\n";
+    try {
+      session.Start();
+    } catch (const UnknownLevelSet& e) {
+      std::cerr << "tidefire: " << e.what() << "\n";
+      return 2;
+    } catch (const LevelFileError& e) {
+      engine::Log::Error("Cannot start: {}", e.what());
+      std::cerr << "tidefire: " << e.what() << "\n";
       return 1;
     }
+    GameManager* game = session.scene().game;
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    long frames = 0;
+    while (!g_interrupted) {
+      if (options.frames && frames >= *options.frames) break;
+      if (bot && bot->done()) break;
+      if (!bot && options.levels && game && game->levelsEnded() >= *options.levels) break;
+      if (!session.RunFrame()) break;
+      ++frames;
+    }
+    engine::Log::Info("Stopped after {} frames", frames);
+    if (bot) {
+      std::cout << bot->Summary() << "\n";
+      withBot = true;
+      botRun.report = nlohmann::json::parse(bot->ReportJson());
+      const auto& played = bot->played();
+      botRun.levels.assign(played.begin(),
+                           played.begin() + std::min<std::ptrdiff_t>(bot->levelsEnded(),
+                                                                      static_cast<std::ptrdiff_t>(played.size())));
+      botRun.levelSet = session.scene().levelAsset->constantName();
+      if (game && game->data()) botRun.group = game->data()->user.test0;
+    }
+    if (!options.screenshot.empty()) {
+      if (session.host().SaveScreenshot(options.screenshot)) {
+        engine::Log::Info("Screenshot saved to {}", options.screenshot);
+      } else {
+        std::cerr << "tidefire: could not save the screenshot to " << options.screenshot << "\n";
+        return 1;
+      }
+    }
   }
-  if (!options.screenshot.empty()) {
-    if (host->SaveScreenshot(options.screenshot)) {
-      engine::Log::Info("Screenshot saved to {}", options.screenshot);
-    } else {
-      std::cerr << "tidefire: could not save the screenshot to " << options.screenshot << "\n";
+  if (withBot && !options.report.empty()) {
+    if (!g_interrupted) botRun.report["idle_control"] = RunIdleControl(options, botRun);
+    std::ofstream out(options.report, std::ios::trunc);
+    out << botRun.report.dump(2) << "\n";
+    if (!out) {
+      std::cerr << "tidefire: could not write the report " << options.report << "\n";
       return 1;
     }
   }

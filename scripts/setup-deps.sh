@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0
   libbullet-dev
   nlohmann-json3-dev libcli11-dev libspdlog-dev libfmt-dev
-  libstb-dev libsqlite3-dev sqlite3
+  libstb-dev libsqlite3-dev sqlite3 libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-wqy-microhei
   xvfb xauth

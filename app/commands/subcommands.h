@@ -9,11 +9,16 @@ namespace app::commands {
 
 using AddSubcommand = void (*)(CLI::App& cli, SubcommandRun& run);
 
+// Accepts a whole number greater than 0.
+CLI::Validator WholePositive();
+
 void AddDroneCommand(CLI::App& cli, SubcommandRun& run);
 void AddStatsCommand(CLI::App& cli, SubcommandRun& run);
 void AddProtoCommand(CLI::App& cli, SubcommandRun& run);
 void AddDemoCommand(CLI::App& cli, SubcommandRun& run);
+void AddBalanceCommand(CLI::App& cli, SubcommandRun& run);
 
-inline constexpr AddSubcommand kSubcommands[] = {AddDroneCommand, AddStatsCommand, AddProtoCommand, AddDemoCommand};
+inline constexpr AddSubcommand kSubcommands[] = {AddDroneCommand, AddStatsCommand, AddProtoCommand, AddDemoCommand,
+                                                 AddBalanceCommand};
 
 }  // namespace app::commands

@@ -11,11 +11,6 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
-#include "engine/physics/rigidbody.h"
-#include "engine/platform/input_state.h"
-#include "engine/render/camera.h"
-#include "game/camera/camera_manager.h"
-#include "game/combat/player.h"
 #include "game/data/data.h"
 #include "game/flow/game_manager.h"
 
@@ -50,7 +45,8 @@ float Percentile(std::vector<float> v, double p) {
 
 }  // namespace
 
-Autoplay::Autoplay(engine::Engine& engine, AutoplayOptions options) : engine_(engine), options_(options) {
+Autoplay::Autoplay(engine::Engine& engine, AutoplayOptions options)
+    : engine_(engine), options_(options), bot_(engine, options_.profile) {
   wallStart_ = Now();
   frameMs_.reserve(1 << 18);
 }
@@ -58,7 +54,7 @@ Autoplay::Autoplay(engine::Engine& engine, AutoplayOptions options) : engine_(en
 void Autoplay::BeginFrame() {
   frameStart_ = Now();
   Observe();
-  if (!done()) Tap();
+  if (!done()) bot_.Step();
 }
 
 void Autoplay::EndFrame() {
@@ -87,6 +83,8 @@ void Autoplay::Observe() {
   if (level.currentLevel.get() && level.currentLevel.get() != levelSeen_) {
     levelSeen_ = level.currentLevel.get();
     ++started_;
+    const UserData& user = gm->data()->user;
+    played_.push_back({user.level, user.gunTypes, user.gunType});
     outcome_ = 0;
   }
   if (outcome_ == 0) {
@@ -96,45 +94,15 @@ void Autoplay::Observe() {
   }
 }
 
-void Autoplay::Tap() {
-  auto* input = engine_.Get<engine::InputState>();
-  GameManager* gm = GameManager::instance();
-  if (!input || !gm || !gm->data() || !gm->camera() || !gm->camera()->mainCamera()) return;
-  if (pressed_) {
-    input->InjectTouch(0, input->touchCount() ? input->GetTouch(0).position : engine::Vector2{}, engine::TouchPhase::Ended);
-    pressed_ = false;
-    return;
-  }
-  const Data& data = *gm->data();
-  const LevelData& level = data.game.level;
-  untilTap_ -= engine_.time().unscaledDeltaTime();
-  if (untilTap_ > 0) return;
-  if (!level.loop() || !level.effectEnabled || data.game.process.interstitial || engine_.time().timeScale() <= 0) return;
-  // The first living enemy in the list, aimed at the middle of its body.
-  Player* target = nullptr;
-  for (const auto& e : level.enemies)
-    if (Player* p = e.get(); p && !p->isKilled() && p->rigidbody()) {
-      target = p;
-      break;
-    }
-  if (!target) return;
-  engine::Random& r = engine_.random();
-  untilTap_ = options_.tapInterval * r.Range(0.7f, 1.3f);
-  engine::Vector3 at = target->rigidbody()->position() + engine::Vector3{0, 0.25f, 0};
-  engine::Vector3 screen = gm->camera()->mainCamera()->WorldToScreenPoint(at);
-  if (screen.z <= 0) return;
-  // A finger is not exact: a few pixels off.
-  engine::Vector2 pos{screen.x + r.Range(-4.0f, 4.0f), screen.y + r.Range(-4.0f, 4.0f)};
-  input->InjectTouch(0, pos, engine::TouchPhase::Began);
-  pressed_ = true;
-}
-
 std::string Autoplay::ReportJson() const {
   nlohmann::json j;
+  j["profile"] = options_.profile ? options_.profile->name : std::string("idle");
   j["levels_started"] = started_;
   j["levels_cleared"] = cleared_;
   j["levels_failed"] = failed_;
   j["levels_retried"] = retried_;
+  j["cleared_share"] = clearedShare();
+  j["taps"] = bot_.taps();
   j["frames"] = frames_;
   j["wall_seconds"] = Now() - wallStart_;
   j["frame_ms_median"] = Percentile(frameMs_, 0.5);
@@ -170,5 +138,6 @@ std::shared_ptr<Autoplay> InstallAutoplay(engine::Engine& engine, const Autoplay
 std::shared_ptr<Autoplay> InstallAutoplay(engine::Engine& engine, int levels) {
   AutoplayOptions o;
   o.levels = levels;
+  o.profile = HumanProfile::Named("expert");
   return InstallAutoplay(engine, o);
 }

@@ -1,0 +1,58 @@
+#include "app/game_session.h"
+
+#include "engine/device/device.h"
+#include "engine/device/haptics.h"
+#include "engine/physics/physics_world.h"
+#include "engine/ui/ui_system.h"
+#include "game/debug/debug_manager.h"
+#include "game/flow/game_manager.h"
+#include "game/level/level_asset_manager.h"
+#include "game/support/fps_view.h"
+#include "sdk/analytics/desktop_analytics.h"
+
+namespace app {
+
+GameSession::GameSession(const GameSessionOptions& options) : options_(options) {
+  engine::EngineOptions eo;
+  eo.dataPath = options.dataDir;
+  eo.seeded = options.seed.has_value();
+  eo.seed = options.seed.value_or(0);
+  engine_ = std::make_unique<engine::Engine>(eo);
+  engine::Engine& e = *engine_;
+  e.Provide<engine::Device>(std::make_shared<engine::DesktopDevice>());
+  e.Provide(std::make_shared<engine::PhysicsWorld>());
+  sdk::DesktopAnalytics::Install(e, options.remoteValues);
+  // The UI is installed before the host so that its draw list is built before the frame is drawn.
+  engine::UiSystem::Install(e);
+  engine::AppHostOptions hostOptions;
+  hostOptions.headless = options.headless;
+  host_ = engine::AppHost::Create(e, hostOptions);
+  if (!e.Get<engine::Haptics>()) e.Provide<engine::Haptics>(std::make_shared<engine::RecordingHaptics>());
+}
+
+GameSession::~GameSession() {
+  // The host goes first, then the engine with its scene and services.
+  host_.reset();
+  engine_.reset();
+}
+
+void GameSession::Build() {
+  if (built_) return;
+  scene_ = BuildMainScene(*engine_, false);
+  built_ = true;
+  if (!options_.levelSet.empty()) {
+    bool known = false;
+    for (const auto& c : scene_.levelAsset->constants()) known = known || c.名前 == options_.levelSet;
+    if (!known) throw UnknownLevelSet(options_.levelSet);
+    scene_.levelAsset->set_overrideConstantName(options_.levelSet);
+  }
+  if (DebugManager* debug = scene_.game->debug()) debug->set_developmentBuild(options_.dev);
+  if (options_.dev) Tessel::AddFpsView(engine_->scene(), nullptr);  // the frame-rate readout, top left
+}
+
+void GameSession::Start() {
+  Build();
+  StartMainScene(scene_);
+}
+
+}  // namespace app
