@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/ref_remap.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/physics_stepper.h"
 #include "game/ads/ad_manager.h"
 #include "game/analytics/firebase_manager.h"
 #include "game/data/data.h"
@@ -118,7 +119,5 @@ void MainManager::Update() {
 }
 
 void MainManager::FixedUpdate() {
-  if (!_data) return;
-  if (auto* world = engine().Get<engine::PhysicsWorld>())
-    world->Simulate(engine().time().fixedDeltaTime() * _data->game.physicsTimeScale);
+  if (_data) engine::StepPhysics(engine(), _data->game.physicsTimeScale);
 }
