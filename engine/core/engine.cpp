@@ -46,10 +46,7 @@ void Engine::RunHooks(FramePhase phase) {
 void Engine::Frame(float unscaledDeltaTime) {
   time_.BeginFrame(unscaledDeltaTime);
   RunHooks(FramePhase::Events);
-  while (time_.NextFixedStep()) {
-    scene_->RunFixedUpdate();
-    RunHooks(FramePhase::AfterFixedStep);
-  }
+  while (time_.NextFixedStep()) scene_->RunFixedUpdate();
   time_.EndFixedSteps();
   scene_->RunUpdate();
   routines_.Step();
