@@ -74,6 +74,14 @@ void GameManager::OnInterstitialBegin() {
   _firebase->StartAd(*_data);
 }
 
+namespace {
+// The speed of play: the engine's time scale and the scale physics steps with, always together.
+void SetPlaySpeed(engine::Time& time, Data& data, float scale) {
+  time.set_timeScale(scale);
+  data.game.physicsTimeScale = scale;
+}
+}  // namespace
+
 engine::Routine GameManager::CoStartLevel(Data& data) {
   engine::Time& time = engine().time();
   UserData& user = data.user;
@@ -81,8 +89,7 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
   // Set-up, all in this step.
   engine::Log::Info("[GameManager.CoStartLevel] Level:{}", user.level);
   data.StartLevel(_levelAsset->GetMaxLevel());
-  time.set_timeScale(1);
-  data.game.physicsTimeScale = 1;
+  SetPlaySpeed(time, data, 1);
   _firebase->StartLevel(data);
   data.game.level = _level->StartLevel(data, *_levelAsset);
   _player->StartLevel(data);
@@ -132,10 +139,7 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
 
   LevelData& level = data.game.level;
   auto slowMotionIfFalling = [&] {
-    if (Player* p = level.player.get(); p && p->falling()) {
-      time.set_timeScale(0.2f);
-      data.game.physicsTimeScale = 0.2f;
-    }
+    if (Player* p = level.player.get(); p && p->falling()) SetPlaySpeed(time, data, 0.2f);
   };
 
   if (level.cleared) {
@@ -165,8 +169,7 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
       if (current->rewardType != RewardType::None)
         co_yield GameManagerUtil::CoStartWeaponReward(data, *_ui, *_effect);
     }
-    time.set_timeScale(1);
-    data.game.physicsTimeScale = 1;
+    SetPlaySpeed(time, data, 1);
     if (user.testDrone0 || user.testDrone1) co_yield _player->CoNextLevel(data);
     if (user.testLevelClearAd || user.testAdDouble) co_yield CoShowInterstitial();
     co_return;
