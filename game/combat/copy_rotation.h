@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref_remap.h"
+#include "engine/core/transform.h"
 #include "engine/math/quaternion.h"
 #include "engine/physics/configurable_joint.h"
 #include "engine/physics/rigidbody.h"

@@ -12,6 +12,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref_remap.h"
+#include "engine/core/transform.h"
 #include "engine/math/vector3.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
