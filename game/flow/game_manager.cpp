@@ -106,9 +106,7 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
     data.game.process.interstitial = true;
     engine::Routine wait = ManualCoroutine::CoWait(1);
     while (wait.MoveNext()) co_yield nullptr;
-    // Named first: a callable made inside a co_yield expression would be destroyed twice by this compiler.
-    engine::Routine step = _ad->CoShowInterstitial([this] { OnInterstitialBegin(); });
-    co_yield step;
+    co_yield engine::MakeRoutine([&] { return _ad->CoShowInterstitial([this] { OnInterstitialBegin(); }); });
     data.game.process.interstitial = false;
   }
 
@@ -186,18 +184,14 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
   }
 
   // Restart: the same level index plays again.
-  // Named first: a callable made inside a co_yield expression would be destroyed twice by this compiler.
-  engine::Routine step = _ad->CoShowInterstitial([this] { OnInterstitialBegin(); });
-  co_yield step;
+  co_yield engine::MakeRoutine([&] { return _ad->CoShowInterstitial([this] { OnInterstitialBegin(); }); });
 }
 
 engine::Routine GameManager::CoShowInterstitial() {
   Data& data = *_data;
   if (!data.game.ad.interstitial) co_return;
   data.game.process.interstitial = true;
-  // Named first: a callable made inside a co_yield expression would be destroyed twice by this compiler.
-  engine::Routine step = _ad->CoShowInterstitial([this] { OnInterstitialBegin(); });
-  co_yield step;
+  co_yield engine::MakeRoutine([&] { return _ad->CoShowInterstitial([this] { OnInterstitialBegin(); }); });
   data.game.process.interstitial = false;
 }
 
