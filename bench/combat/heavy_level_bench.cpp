@@ -15,6 +15,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/physics/colliders.h"
+#include "engine/physics/physics_stepper.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/input_state.h"
@@ -47,11 +48,11 @@ double HeavyFrameMedian() {
   auto world = std::make_shared<engine::PhysicsWorld>();
   eng.Provide(world);
   engine::InputState::Install(eng);
-  eng.AddHook(engine::FramePhase::AfterFixedStep, [&] { world->Simulate(eng.time().fixedDeltaTime()); });
   eng.resources().SetLoader<engine::AnimatorController>([](const std::string& path) {
     return engine::LoadAnimatorController(std::string(TIDEFIRE_BENCH_ASSETS) + "/" + path + ".json");
   });
   engine::Scene& scene = eng.scene();
+  engine::AddPhysicsStepper(scene);  // first in update order, as in the game
   engine::GameObject* pmObj = scene.CreateGameObject("PlayerManager");
   auto* manager = pmObj->AddComponent<PlayerManager>();
   engine::GameObject* playerRoot = scene.CreateGameObject("PlayerRoot", pmObj->transform());

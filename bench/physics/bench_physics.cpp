@@ -18,6 +18,7 @@
 #include "engine/physics/colliders.h"
 #include "engine/physics/driven_joint.h"
 #include "engine/physics/humanoid_ragdoll.h"
+#include "engine/physics/physics_stepper.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 
@@ -54,12 +55,13 @@ struct LayerScene {
   static EngineOptions Options() {
     EngineOptions options;
     options.seeded = true;
+    options.fixedDeltaTime = kStep;
     return options;
   }
   LayerScene();
   double Run(int steps) {
     auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < steps; ++i) world->Simulate(kStep);
+    for (int i = 0; i < steps; ++i) StepPhysics(engine);
     return Seconds(start, std::chrono::steady_clock::now());
   }
   float Probe() const { return ragdolls[0].bodies[2]->worldCenterOfMass().y; }

@@ -104,10 +104,7 @@ void Engine::Frame(float unscaledDeltaTime) {
   Scope running(*this);
   time_.BeginFrame(unscaledDeltaTime);
   RunHooks(FramePhase::Events);
-  while (time_.NextFixedStep()) {
-    scene_->RunFixedUpdate();
-    RunHooks(FramePhase::AfterFixedStep);
-  }
+  while (time_.NextFixedStep()) scene_->RunFixedUpdate();
   time_.EndFixedSteps();
   scene_->RunUpdate();
   routines_.Step();

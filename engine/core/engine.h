@@ -24,9 +24,8 @@
 namespace engine {
 
 enum class FramePhase {
-  Events,         // start of a frame: platform events and input
-  AfterFixedStep, // after the components' fixed updates of each fixed step
-  Render,         // end of a frame: drawing
+  Events,  // start of a frame: platform events and input
+  Render,  // end of a frame: drawing
 };
 
 class Engine;

@@ -19,6 +19,7 @@
 #include <exception>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -168,5 +169,21 @@ class CoroutineRoutine final : public IRoutine {
 };
 
 }  // namespace detail
+
+// Makes a routine inside an ordinary function call, for handing it straight to co_yield:
+//
+//   co_yield engine::MakeRoutine([&] { return list->CoOpen(data, [&data](GunType g) { ... }); });
+//
+// GCC 12 destroys twice a temporary with a destructor that is made inside a co_yield operand, such
+// as a capturing lambda passed to a routine or the std::function it becomes. Made in `make`'s body
+// instead, those temporaries belong to an ordinary call and are destroyed once. `make` itself is
+// such a temporary, so it may hold nothing to destroy: capture by reference only.
+template <class Make>
+  requires std::is_invocable_r_v<Routine, Make&>
+Routine MakeRoutine(Make make) {
+  static_assert(std::is_trivially_destructible_v<Make>,
+                "made inside a co_yield operand, the maker must capture by reference only");
+  return make();
+}
 
 }  // namespace engine

@@ -27,6 +27,11 @@ void ConfigurableJoint::Changed() {
   if (link_.world) link_.world->impl().MarkJointDirty(link_.slot);
 }
 
+void ConfigurableJoint::set_connectedBody(Rigidbody* b) {
+  connectedBody_ = b;
+  Changed();
+}
+
 namespace {
 DrivenJointConstraint* ConstraintOf(PhysicsWorld* world, int slot) {
   if (!world || slot < 0) return nullptr;

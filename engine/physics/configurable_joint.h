@@ -1,5 +1,4 @@
 #pragma once
-#include "engine/physics/world_link.h"
 // A joint between this object's Rigidbody and a connected one (or the world when none), with
 // per-axis linear and angular freedom and an angular drive that turns the body toward a target
 // rotation.
@@ -15,6 +14,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/world_link.h"
 
 namespace engine {
 
@@ -38,7 +38,7 @@ class ConfigurableJoint : public ComponentBase<ConfigurableJoint> {
   ConfigurableJoint() = default;
   ConfigurableJoint(const ConfigurableJoint&) = default;
   Rigidbody* connectedBody() const { return connectedBody_.get(); }
-  void set_connectedBody(Rigidbody* b) { connectedBody_ = b; Changed(); }
+  void set_connectedBody(Rigidbody* b);
   // Anchor in this object's local frame; connected anchor in the connected body's object frame
   // (or in world space without a connected body).
   Vector3 anchor() const { return anchor_; }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/transform.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/collision.h"
@@ -18,7 +19,6 @@ namespace engine {
 
 class Component;
 class GameObject;
-class Transform;
 
 inline btVector3 ToBt(Vector3 v) { return btVector3(v.x, v.y, v.z); }
 inline Vector3 FromBt(const btVector3& v) {
@@ -28,6 +28,8 @@ inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.
 inline Quaternion FromBt(const btQuaternion& q) {
   return {static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z()), static_cast<float>(q.w())};
 }
+// The world pose of a transform (without its scale).
+inline btTransform PoseOf(const Transform& t) { return btTransform(ToBt(t.rotation()), ToBt(t.position())); }
 
 // What a Bullet collision object stands for: user index kBodyObject with user index 2 the body
 // slot, or kColliderObject with user index 2 the collider slot (static and trigger colliders).
@@ -41,6 +43,9 @@ struct ColliderId {
   int slot() const { return static_cast<int>((value & ((1u << kSlotBits) - 1)) - 1); }
   bool operator==(const ColliderId&) const = default;
 };
+inline ColliderId MakeId(int slot, std::uint32_t generation) {
+  return ColliderId{((generation & 0xFFFu) << ColliderId::kSlotBits) | static_cast<std::uint32_t>(slot + 1)};
+}
 
 // The listeners on one object, with a signature of its component list (addresses and dynamic types)
 // that tells when to look again.
@@ -122,8 +127,22 @@ struct TouchPair {
   btVector3 velocityA{0, 0, 0}, velocityB{0, 0, 0};  // at the first contact point, before the step
 };
 
-class LayerDispatcher;
+// Lets pairs through by the layer matrix (via the broadphase groups) and adds what Bullet leaves
+// out: triggers meeting static colliders or kinematic bodies.
+class LayerDispatcher : public btCollisionDispatcher {
+ public:
+  LayerDispatcher(btCollisionConfiguration* config, PhysicsWorld::Impl* impl) : btCollisionDispatcher(config), impl_(impl) {}
 
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+
+ private:
+  int Owner(const btCollisionObject* o) const;  // body slot, -1 for none
+  PhysicsWorld::Impl* impl_;
+};
+
+// Defined by concern: set-up in physics_world.cpp, then physics_world_registry.cpp (records),
+// _build.cpp (Bullet objects from components), _sync.cpp (transforms in and out around a step),
+// _contacts.cpp (touching pairs), _dispatch.cpp (notifications) and _queries.cpp (lookups, rays).
 struct PhysicsWorld::Impl {
   Impl();
   ~Impl();

@@ -11,6 +11,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/world_link.h"
 
 class btRigidBody;
 
@@ -112,9 +113,6 @@ class Rigidbody : public ComponentBase<Rigidbody> {
   // after it (with Extrapolate, alpha runs ahead along the velocity instead).
   void InterpolatedPose(float alpha, Vector3& position, Quaternion& rotation) const;
 
-  // The Bullet body, or null while the body is not in a world.
-  btRigidBody* bulletBody() const { return link_.body; }
-
   ~Rigidbody() override;
   void OnEnable() override;
   void OnDisable() override;
@@ -122,21 +120,7 @@ class Rigidbody : public ComponentBase<Rigidbody> {
  private:
   friend class PhysicsWorld;
   friend struct PhysicsWorld::Impl;
-  // Runtime link to the world; a copy of the component starts unlinked.
-  struct Link {
-    PhysicsWorld* world = nullptr;
-    btRigidBody* body = nullptr;
-    int slot = -1;
-    Link() = default;
-    Link(const Link&) {}
-    // Assigning any link leaves this one unlinked (a copied component is never linked).
-    Link& operator=(const Link&) {
-      world = nullptr;
-      body = nullptr;
-      slot = -1;
-      return *this;
-    }
-  };
+  using Link = WorldLink;
   btRigidBody* Built() const;  // builds pending changes so that the Bullet body is current
   void ApplySettings();  // pushes the cheap settings (gravity, drag, freezes, sweeps) to Bullet
   void ApplyForce(Vector3 force, ForceMode mode);

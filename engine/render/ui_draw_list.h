@@ -4,6 +4,7 @@
 // Coordinates are screen pixels with the origin at the bottom-left corner; quads are drawn in the
 // order they were added (back to front), alpha-blended, without depth testing. The list is an
 // engine service (engine.Get<engine::UiDrawList>()) that the interface layer fills before drawing.
+#include <cstddef>
 #include <vector>
 
 namespace engine {
@@ -24,7 +25,7 @@ class UiDrawList {
   const std::vector<UiQuad>& quads() const { return quads_; }
   std::vector<UiQuad>& mutableQuads() { return quads_; }
   // Keeps storage for `n` quads so that steady frames do not allocate.
-  void Reserve(size_t n) { quads_.reserve(n); }
+  void Reserve(std::size_t n) { quads_.reserve(n); }
 
  private:
   std::vector<UiQuad> quads_;

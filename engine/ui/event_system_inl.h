@@ -2,6 +2,7 @@
 // Template parts of event_system.h.
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/ui/event_system.h"
 
 namespace engine {
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/transform.h"
 #include "engine/math/quaternion.h"
 #include "engine/physics/configurable_joint.h"
 #include "engine/physics/rigidbody.h"

@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
+#include "engine/core/transform.h"
 #include "engine/math/vector3.h"
 #include "engine/render/particle_system.h"
 #include "game/data/gun_type.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/transform.h"
 #include "engine/math/vector3.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"

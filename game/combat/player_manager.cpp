@@ -192,19 +192,19 @@ engine::Routine PlayerManager::CoNextLevel(Data& data) {
   }
   engine::Routine move = body ? body->CoMove() : engine::Routine();
   const bool plain = !body;
-  // Named first: a callable made inside a co_yield expression would be destroyed twice by this compiler.
-  engine::Routine carry = LerpUtil::CoLinear(1.5f, [a, b, p, drone, move, plain](float r) mutable {
-    move.MoveNext();
-    if (!a || !b) return;
-    const engine::Vector3 to = b->position();
-    engine::Vector3 now = a->position();
-    now.x = p.x + (to.x - p.x) * r;
-    now.z = p.z + (to.z - p.z) * r;
-    now.y = now.y + (to.y + 2 - now.y) * r;
-    a->set_position(now);
-    if (plain && drone) drone->transform()->set_position(now + engine::Vector3{0, 1.5f, 0});
+  co_yield engine::MakeRoutine([&] {
+    return LerpUtil::CoLinear(1.5f, [a, b, p, drone, move, plain](float r) mutable {
+      move.MoveNext();
+      if (!a || !b) return;
+      const engine::Vector3 to = b->position();
+      engine::Vector3 now = a->position();
+      now.x = p.x + (to.x - p.x) * r;
+      now.z = p.z + (to.z - p.z) * r;
+      now.y = now.y + (to.y + 2 - now.y) * r;
+      a->set_position(now);
+      if (plain && drone) drone->transform()->set_position(now + engine::Vector3{0, 1.5f, 0});
+    });
   });
-  co_yield carry;
   if (Player* u = userRef.get()) u->EndNextLevel(data);
   if (DroneBody* d = body.get()) {
     engine::Routine up = d->CoUp();

@@ -4,6 +4,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/physics/physics_stepper.h"
 #include "game/drone/key_state.h"
 #include "game/drone/look_at.h"
 #include "game/drone/rotor.h"
@@ -46,6 +47,9 @@ droneFlight::droneFlight(const FlightSettings& s) : engine_(std::make_unique<eng
   const engine::Vector3 c = s.start;
   look->positions = {c + engine::Vector3{-12, 6, -14}, c + engine::Vector3{16, 25, -10},
                      c + engine::Vector3{52, 8, -8}, c + engine::Vector3{4, 3, -4}};
+  // Physics steps after the drones' own fixed updates, in which the sensors read the body and the
+  // controller sets the rotors' thrust for the step that follows.
+  engine::AddPhysicsStepper(scene);
 }
 
 droneFlight::~droneFlight() = default;

@@ -52,8 +52,6 @@ std::span<const Vector3> defaultCircuitMarkers() { return kDefaultCircuit; }
 
 void SetUpFlightWorld(engine::Engine& e) {
   if (!e.Get<engine::PhysicsWorld>()) e.Provide(std::make_shared<engine::PhysicsWorld>());
-  engine::PhysicsWorld* world = e.Get<engine::PhysicsWorld>();
-  e.AddHook(engine::FramePhase::AfterFixedStep, [&e, world] { world->Simulate(e.time().fixedDeltaTime()); });
   GameObject* ground = Part(e.scene(), "Ground", nullptr, {0, -0.5f, 0}, modelPart::Shape::Box, {400, 1, 400},
                             {0.35f, 0.6f, 0.4f, 1});
   ground->AddComponent<engine::BoxCollider>()->set_size({400, 1, 400});

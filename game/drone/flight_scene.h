@@ -33,7 +33,8 @@ struct Airframe {
 // The default circuit's markers, relative to the circuit's origin.
 std::span<const engine::Vector3> defaultCircuitMarkers();
 
-// Physics world with a ground at height 0, stepped once per fixed step after the components.
+// Physics world with a ground at height 0. It does not step it: the session adds its
+// engine::PhysicsStepper once its drones exist.
 void SetUpFlightWorld(engine::Engine& engine);
 
 // Inactive templates; copies are made active by whoever copies them.

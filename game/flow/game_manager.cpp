@@ -72,6 +72,14 @@ void GameManager::OnInterstitialBegin() {
   _firebase->StartAd(*_data);
 }
 
+namespace {
+// The speed of play: the engine's time scale and the scale physics steps with, always together.
+void SetPlaySpeed(engine::Time& time, Data& data, float scale) {
+  time.set_timeScale(scale);
+  data.game.physicsTimeScale = scale;
+}
+}  // namespace
+
 engine::Routine GameManager::CoStartLevel(Data& data) {
   engine::Time& time = engine().time();
   UserData& user = data.user;
@@ -79,8 +87,7 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
   // Set-up, all in this step.
   engine::Log::Info("[GameManager.CoStartLevel] Level:{}", user.level);
   data.StartLevel(_levelAsset->GetMaxLevel(), engine().random());
-  time.set_timeScale(1);
-  data.game.physicsTimeScale = 1;
+  SetPlaySpeed(time, data, 1);
   _firebase->StartLevel(data);
   data.game.level = _level->StartLevel(data, *_levelAsset);
   _player->StartLevel(data);
@@ -97,9 +104,7 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
     data.game.process.interstitial = true;
     engine::Routine wait = ManualCoroutine::CoWait(1);
     while (wait.MoveNext()) co_yield nullptr;
-    // Named first: a callable made inside a co_yield expression would be destroyed twice by this compiler.
-    engine::Routine step = _ad->CoShowInterstitial([this] { OnInterstitialBegin(); });
-    co_yield step;
+    co_yield engine::MakeRoutine([&] { return _ad->CoShowInterstitial([this] { OnInterstitialBegin(); }); });
     data.game.process.interstitial = false;
   }
 
@@ -130,10 +135,7 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
 
   LevelData& level = data.game.level;
   auto slowMotionIfFalling = [&] {
-    if (Player* p = level.player.get(); p && p->falling()) {
-      time.set_timeScale(0.2f);
-      data.game.physicsTimeScale = 0.2f;
-    }
+    if (Player* p = level.player.get(); p && p->falling()) SetPlaySpeed(time, data, 0.2f);
   };
 
   if (level.cleared) {
@@ -163,8 +165,7 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
       if (current->rewardType != RewardType::None)
         co_yield GameManagerUtil::CoStartWeaponReward(data, *_ui, *_effect);
     }
-    time.set_timeScale(1);
-    data.game.physicsTimeScale = 1;
+    SetPlaySpeed(time, data, 1);
     if (user.testDrone0 || user.testDrone1) co_yield _player->CoNextLevel(data);
     if (user.testLevelClearAd || user.testAdDouble) co_yield CoShowInterstitial();
     co_return;
@@ -181,18 +182,14 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
   }
 
   // Restart: the same level index plays again.
-  // Named first: a callable made inside a co_yield expression would be destroyed twice by this compiler.
-  engine::Routine step = _ad->CoShowInterstitial([this] { OnInterstitialBegin(); });
-  co_yield step;
+  co_yield engine::MakeRoutine([&] { return _ad->CoShowInterstitial([this] { OnInterstitialBegin(); }); });
 }
 
 engine::Routine GameManager::CoShowInterstitial() {
   Data& data = *_data;
   if (!data.game.ad.interstitial) co_return;
   data.game.process.interstitial = true;
-  // Named first: a callable made inside a co_yield expression would be destroyed twice by this compiler.
-  engine::Routine step = _ad->CoShowInterstitial([this] { OnInterstitialBegin(); });
-  co_yield step;
+  co_yield engine::MakeRoutine([&] { return _ad->CoShowInterstitial([this] { OnInterstitialBegin(); }); });
   data.game.process.interstitial = false;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/physics_stepper.h"
 #include "game/ads/ad_manager.h"
 #include "game/analytics/firebase_manager.h"
 #include "game/data/data.h"
@@ -117,7 +118,5 @@ void MainManager::Update() {
 }
 
 void MainManager::FixedUpdate() {
-  if (!_data.value) return;
-  if (auto* world = engine().Get<engine::PhysicsWorld>())
-    world->Simulate(engine().time().fixedDeltaTime() * _data.value->game.physicsTimeScale);
+  if (_data.value) engine::StepPhysics(engine(), _data.value->game.physicsTimeScale);
 }

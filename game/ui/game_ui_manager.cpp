@@ -103,11 +103,11 @@ engine::Routine GameUiManager::CoBanner(engine::GameObject* banner, bool fromZer
     if (fromZero) banner->transform()->set_localScale({0, 0, 0});
   }
   ShowPlayButtons(false);
-  // Named first: a callable made inside a co_yield expression would be destroyed twice by this compiler.
-  engine::Routine step = LerpUtil::CoOutBack(kBannerPopDuration, [banner](float s) {
-    if (banner) banner->transform()->set_localScale({s, s, s});
-  }, true);
-  co_yield step;
+  co_yield engine::MakeRoutine([&] {
+    return LerpUtil::CoOutBack(kBannerPopDuration, [banner](float s) {
+      if (banner) banner->transform()->set_localScale({s, s, s});
+    }, true);
+  });
   engine::Routine hold = ManualCoroutine::CoWait(kBannerHold, true);
   while (hold.MoveNext()) co_yield nullptr;
   if (banner) banner->SetActive(false);
@@ -130,12 +130,12 @@ engine::Routine GameUiManager::CoOpenGunList(Data& data) {
   ShowVibration(vibrationButton, false);
   Show(weaponButton, false);
   if (GunList* list = _gunList.get()) {
-    // Named first: a callable made inside a co_yield expression would be destroyed twice by this compiler.
-    engine::Routine step = list->CoOpen(data, [&data](GunType gun) {
-      data.user.gunType = gun;
-      if (Player* p = data.game.level.player.get()) SetGunOf(p, gun);
+    co_yield engine::MakeRoutine([&] {
+      return list->CoOpen(data, [&data](GunType gun) {
+        data.user.gunType = gun;
+        if (Player* p = data.game.level.player.get()) SetGunOf(p, gun);
+      });
     });
-    co_yield step;
   } else {
     co_yield nullptr;  // a screen without a list: shown for one frame
   }
@@ -160,9 +160,8 @@ engine::Routine GameUiManager::CoPlayReward(UserData& user, RewardData reward, b
   Show(retryButton, false);
   ShowProgress(false);
   auto claimed = std::make_shared<bool>(false);
-  // Named first: a callable made inside a co_yield expression would be destroyed twice by this compiler.
-  engine::Routine step = effect.CoPlayReward2(reward, ad, [claimed](bool c) { *claimed = c; });
-  co_yield step;
+  co_yield engine::MakeRoutine(
+      [&] { return effect.CoPlayReward2(reward, ad, [claimed](bool c) { *claimed = c; }); });
   if (*claimed) {
     if (reward.rewardType == RewardType::Guns) {
       user.gunType = reward.gunType;

@@ -46,9 +46,9 @@ engine::Routine GunList::CoOpen(Data& data, std::function<void(GunType)> onCompl
   }
 
   if (engine::RectTransform* r = _root.get()) r->gameObject()->SetActive(true);
-  // Named first: a callable made inside a co_yield expression would be destroyed twice by this compiler.
-  engine::Routine step = LerpUtil::CoOutBack(kSlideDuration, [this](float p) { SetPanelY(kHiddenY + (0 - kHiddenY) * p); }, true);
-  co_yield step;
+  co_yield engine::MakeRoutine([&] {
+    return LerpUtil::CoOutBack(kSlideDuration, [this](float p) { SetPanelY(kHiddenY + (0 - kHiddenY) * p); }, true);
+  });
 
   while (true) {
     bool close = _closeButton && _closeButton->justClicked();
@@ -72,9 +72,9 @@ engine::Routine GunList::CoOpen(Data& data, std::function<void(GunType)> onCompl
 }
 
 engine::Routine GunList::CoClose() {
-  // Named first: a callable made inside a co_yield expression would be destroyed twice by this compiler.
-  engine::Routine step = LerpUtil::CoOutBack(kSlideDuration, [this](float p) { SetPanelY(0 + (kHiddenY - 0) * p); }, true);
-  co_yield step;
+  co_yield engine::MakeRoutine([&] {
+    return LerpUtil::CoOutBack(kSlideDuration, [this](float p) { SetPanelY(0 + (kHiddenY - 0) * p); }, true);
+  });
   if (engine::RectTransform* r = _root.get()) r->gameObject()->SetActive(false);
 }
 

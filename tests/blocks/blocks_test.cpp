@@ -8,6 +8,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/physics/colliders.h"
+#include "engine/physics/physics_stepper.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/material.h"
@@ -39,7 +40,7 @@ class BlockWorld : public ::testing::Test {
     eng = std::make_unique<engine::Engine>(o);
     physics = std::make_shared<engine::PhysicsWorld>();
     eng->Provide(physics);
-    eng->AddHook(engine::FramePhase::AfterFixedStep, [this] { physics->Simulate(0.02f); });
+    engine::AddPhysicsStepper(eng->scene());  // first in update order, as in the game
     BlockBehaviour::InstallBlockContent(*eng);
     level = eng->scene().CreateGameObject("Level");
   }

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 #include <string>
-// A small combat scene without the game root: an engine with physics stepped at every fixed step,
+// A small combat scene without the game root: an engine with physics stepped first in every fixed step,
 // input, the combat content installed on a character manager, and helpers to spawn fighters on a
 // floor.
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/physics/colliders.h"
+#include "engine/physics/physics_stepper.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/input_state.h"
@@ -53,7 +54,7 @@ class CombatScene : public ::testing::Test {
   CombatScene() : eng(Seeded()), world(std::make_shared<engine::PhysicsWorld>()) {
     eng.Provide(world);
     input = &engine::InputState::Install(eng);
-    eng.AddHook(engine::FramePhase::AfterFixedStep, [this] { world->Simulate(eng.time().fixedDeltaTime()); });
+    engine::AddPhysicsStepper(scene());  // first in update order, where the game's root steps physics
     engine::GameObject* pm = scene().CreateGameObject("PlayerManager");
     manager = pm->AddComponent<PlayerManager>();
     engine::GameObject* playerRoot = scene().CreateGameObject("PlayerRoot", pm->transform());

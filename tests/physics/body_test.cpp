@@ -181,6 +181,35 @@ TEST_F(BodyTest, ChangingAShapeOrKinematicFlagRebuildsTheBodyInPlace) {
   EXPECT_LT(box->transform()->position().y, 2.0f) << "dynamic again, it falls";
 }
 
+TEST_F(BodyTest, ACopyOfABodyInTheWorldIsABodyOfItsOwn) {
+  GameObject* original = Box("Original", {0, 10, 0}, {1, 1, 1}, 1);
+  auto* a = original->GetComponent<Rigidbody>();
+  a->set_useGravity(false);
+  a->set_velocity({1, 0, 0});
+  Step(5);
+  GameObject* copy = scene().Instantiate(*original, Vector3{0, 20, 0}, Quaternion::identity());
+  auto* b = copy->GetComponent<Rigidbody>();
+  b->set_useGravity(true);
+  b->set_velocity({0, 0, 0});
+  Step(10);
+  EXPECT_LT(copy->transform()->position().y, 19.9f) << "the copy is simulated, with its own settings";
+  EXPECT_NEAR(copy->transform()->position().x, 0.0f, 1e-5f);
+  EXPECT_NEAR(original->transform()->position().y, 10.0f, 1e-5f) << "the original keeps its own";
+  EXPECT_NEAR(a->velocity().x, 1.0f, 1e-4f);
+
+  // Switching either off takes out that one alone.
+  original->SetActive(false);
+  const float copyY = copy->transform()->position().y;
+  Step(10);
+  EXPECT_LT(copy->transform()->position().y, copyY) << "the copy still falls";
+  EXPECT_NEAR(original->transform()->position().x, 0.3f, 1e-3f) << "the original no longer moves";
+  original->SetActive(true);
+  a->set_velocity({1, 0, 0});
+  copy->SetActive(false);
+  Step(10);
+  EXPECT_NEAR(original->transform()->position().x, 0.5f, 1e-3f) << "the original moves again";
+}
+
 TEST_F(BodyTest, FreezeFlagsHoldAxes) {
   Floor();
   GameObject* go = Box("Slider", {0, 3, 0}, {1, 1, 1}, 1);
