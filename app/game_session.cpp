@@ -17,6 +17,7 @@ GameSession::GameSession(const GameSessionOptions& options) : options_(options) 
   eo.dataPath = options.dataDir;
   eo.seeded = options.seed.has_value();
   eo.seed = options.seed.value_or(0);
+  eo.simulatedClock = options.headless;
   engine_ = std::make_unique<engine::Engine>(eo);
   engine::Engine& e = *engine_;
   e.Provide<engine::Device>(std::make_shared<engine::DesktopDevice>());

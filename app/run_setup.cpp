@@ -24,6 +24,7 @@ engine::EngineOptions EngineOptionsFor(const Options& options) {
   eo.dataPath = options.dataDir;
   eo.seeded = options.seed.has_value();
   eo.seed = options.seed.value_or(0);
+  eo.simulatedClock = options.headless;
   return eo;
 }
 

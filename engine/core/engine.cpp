@@ -65,6 +65,7 @@ Engine::Engine(const EngineOptions& options) {
   else
     random_.Seed(static_cast<std::uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
   if (!options.dataPath.empty()) storage_.set_dataPath(options.dataPath);
+  simulatedClock_ = options.simulatedClock;
   scene_ = std::make_unique<Scene>(*this);
   Push(madeOn_, *this);  // last: a constructor that throws leaves nothing behind on the chain
 }

@@ -48,6 +48,10 @@ struct EngineOptions {
   bool seeded = false;          // false: seed from the clock
   float fixedDeltaTime = 0.02f;
   float maximumDeltaTime = 1.0f / 3.0f;
+  // Frames advance by a fixed time as fast as the machine runs (headless). Background work that
+  // hands results back to the main thread then finishes by the next frame, whatever the machine's
+  // load, so that a seeded run repeats exactly.
+  bool simulatedClock = false;
 };
 
 class Engine {
@@ -107,6 +111,8 @@ class Engine {
   // the routine runner, late updates, end-of-frame destruction, drawing.
   void Frame(float unscaledDeltaTime);
 
+  bool simulatedClock() const { return simulatedClock_; }
+
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
@@ -123,6 +129,7 @@ class Engine {
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
   std::vector<std::pair<FramePhase, Hook>> hooks_;
   bool quitRequested_ = false;
+  bool simulatedClock_ = false;
 };
 
 }  // namespace engine

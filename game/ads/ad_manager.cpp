@@ -314,7 +314,13 @@ void AdManager::OnRewardedLoadFailed() {
 }
 
 void AdManager::Update() {
-  if (fileWriter) fileWriter->Pump();
+  // On a simulated clock the statistics file's reads and writes finish by the next frame.
+  if (fileWriter) {
+    if (engine().simulatedClock())
+      fileWriter->Flush();
+    else
+      fileWriter->Pump();
+  }
   if (_state >= StateType::Idle && maxSdkWrapper) {
     const float dt = engine().time().unscaledDeltaTime();
     interstitialDelayedLoadTimer -= dt;
