@@ -5,6 +5,7 @@
 #include "engine/core/scene.h"
 #include "engine/physics/colliders.h"
 #include "game/combat/blood_effect.h"
+#include "game/combat/fighter_balance.h"
 #include "game/combat/player.h"
 #include "game/combat/player_manager.h"
 #include "game/data/data.h"
@@ -32,6 +33,12 @@ void Bullet::OnCollisionEnter(const engine::Collision& collision) {
     if (victim && victim->isEnemy() && gm && gm->data() && gm->data()->user.testEnemyBullet)
       impulse += engine::Vector3{0, 25, 0};
     other->AddForce(impulse, engine::ForceMode::Impulse);
+    // The fighter's balance pays for the whole hit: the bullet's own momentum, which the contact
+    // has already handed over, and the push.
+    if (FighterBalance* balance = victim ? touched->GetComponentInParent<FighterBalance>() : nullptr) {
+      const float mass = _rigidbody ? _rigidbody->mass() : 0.0f;
+      balance->TakeHit(impulse - collision.relativeVelocity * mass);
+    }
   }
   // The containers of the manager this bullet was fired under (the game's when it has none).
   PlayerManager* pm = GetComponentInParent<PlayerManager>();
