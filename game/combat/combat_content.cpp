@@ -250,16 +250,16 @@ void InstallCombatContent(engine::Engine& e, PlayerManager& manager, const std::
 
   GameObject* hand = GunTemplate<HandGun>(scene, "HandGun", 0.22f, 0.05f);
   auto* hg = hand->GetComponent<GunBase>();
-  hg->shootAnimationY = 2.0f, hg->shootInterval = {3.0f, 6.0f}, hg->aimRange = {0.8f, 0.8f, 0.8f};
+  hg->shootAnimationY = 2.0f, hg->shootInterval = {2.0f, 4.0f}, hg->aimRange = {0.3f, 0.3f, 0.3f};
   res.RegisterTemplate("Guns/HandGun", hand);
   GameObject* machine = GunTemplate<MachineGun>(scene, "MachineGun", 0.42f, 0.06f);
   auto* mg = machine->GetComponent<GunBase>();
-  mg->shootAnimationY = 0.8f, mg->shootInterval = {4.0f, 7.0f}, mg->bulletCount = {3, 5};
-  mg->bulletInterval = {0.1f, 0.12f}, mg->aimRange = {1.0f, 1.0f, 1.0f};
+  mg->shootAnimationY = 0.8f, mg->shootInterval = {3.0f, 5.0f}, mg->bulletCount = {3, 5};
+  mg->bulletInterval = {0.1f, 0.12f}, mg->aimRange = {0.35f, 0.35f, 0.35f};
   res.RegisterTemplate("Guns/MachineGun", machine);
   GameObject* shot = GunTemplate<ShotGun>(scene, "ShotGun", 0.5f, 0.08f);
   auto* sg = shot->GetComponent<GunBase>();
-  sg->shootAnimationY = 3.0f, sg->shootInterval = {4.0f, 7.0f};
+  sg->shootAnimationY = 3.0f, sg->shootInterval = {3.0f, 5.0f};
   res.RegisterTemplate("Guns/ShotGun", shot);
 
   // Characters, per constant of the data file.
