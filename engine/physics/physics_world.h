@@ -42,6 +42,12 @@ class PhysicsWorld {
   void set_gravity(Vector3 g);
   int solverIterations() const;
   void set_solverIterations(int n);
+  // Static friction that holds (default off): a resting contact keeps its anchor while the friction
+  // it needs stays inside the friction cone, so that a body stacked on another under a shaking
+  // load stays put instead of creeping, friction being otherwise resolved on velocities alone.
+  // Taken by each body when it is built.
+  bool frictionAnchors() const { return frictionAnchors_; }
+  void set_frictionAnchors(bool on) { frictionAnchors_ = on; }
   // Whether queries see triggers when they ask for QueryTriggerInteraction::UseGlobal (default no).
   bool queriesHitTriggers() const { return queriesHitTriggers_; }
   void set_queriesHitTriggers(bool on) { queriesHitTriggers_ = on; }
@@ -82,6 +88,7 @@ class PhysicsWorld {
   double simulatedTime_ = 0;
   long stepCount_ = 0;
   bool queriesHitTriggers_ = false;
+  bool frictionAnchors_ = false;
   bool dispatching_ = false;
 };
 

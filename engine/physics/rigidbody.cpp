@@ -68,6 +68,10 @@ void Rigidbody::ApplySettings() {
     b.setCcdMotionThreshold(0);
     b.setCcdSweptSphereRadius(0);
   }
+  if (link_.world->frictionAnchors())
+    b.setCollisionFlags(b.getCollisionFlags() | btCollisionObject::CF_HAS_FRICTION_ANCHOR);
+  else
+    b.setCollisionFlags(b.getCollisionFlags() & ~btCollisionObject::CF_HAS_FRICTION_ANCHOR);
   link_.world->impl().SetDamping(*r, *this, link_.world->impl().lastStep);
 }
 

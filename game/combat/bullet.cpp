@@ -1,10 +1,14 @@
 #include "game/combat/bullet.h"
 
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/physics/colliders.h"
+#include "engine/physics/physics_world.h"
 #include "game/combat/blood_effect.h"
+#include "game/combat/fighter_balance.h"
 #include "game/combat/player.h"
 #include "game/combat/player_manager.h"
 #include "game/data/data.h"
@@ -22,24 +26,119 @@ void Bullet::Shoot(engine::Vector3 direction, float shootPower, bool isEnemy, fl
   _bulletPower = bulletPower;
   if (isEnemy && _enemyBulletMaterial && _renderer) _renderer->set_sharedMaterial(_enemyBulletMaterial);
   engine::Rigidbody* body = _rigidbody ? _rigidbody.get() : GetComponent<engine::Rigidbody>();
-  if (body) body->AddForce(direction * shootPower, engine::ForceMode::Impulse);
+  if (!body) return;
+  body->AddForce(direction * shootPower, engine::ForceMode::Impulse);
+  // Watched from the launch on, so that a hit in the very first step is seen too.
+  if (auto* world = engine().Get<engine::PhysicsWorld>()) {
+    _lastPosition = body->position();
+    _lastVelocity = body->velocity();
+    _lastStepTime = world->simulatedTime();
+    _tracking = true;
+  }
 }
 
 void Bullet::OnCollisionEnter(const engine::Collision& collision) {
   if (_hit) return;
+  const engine::Vector3 at = collision.contactCount > 0 ? collision.GetContact(0).point : transform()->position();
+  // Within one step the bullet may have met something before the contact reported here (a moving
+  // body whose contact was solved unreported, or one it passed through): the first thing along its
+  // path is what it hit.
+  engine::RaycastHit first;
+  if (StruckAlongPath(first) && first.distance < engine::Vector3::Distance(_lastPosition, at) - kContactSlop) {
+    HitAlongPath(first);
+    return;
+  }
+  Hit(collision.collider, collision.rigidbody, collision.relativeVelocity, at);
+}
+
+void Bullet::FixedUpdate() {
+  engine::Rigidbody* body = _rigidbody ? _rigidbody.get() : GetComponent<engine::Rigidbody>();
+  auto* world = engine().Get<engine::PhysicsWorld>();
+  if (_hit || !body || !world) return;
+  const double now = world->simulatedTime();
+  if (!_tracking || now > _lastStepTime) {
+    engine::RaycastHit first;
+    if (StruckAlongPath(first)) {
+      HitAlongPath(first);
+      return;
+    }
+    _lastPosition = body->position();
+    _lastVelocity = body->velocity();
+    _lastStepTime = now;
+    _tracking = true;
+  }
+}
+
+bool Bullet::StruckAlongPath(engine::RaycastHit& hit) const {
+  auto* world = engine().Get<engine::PhysicsWorld>();
+  const float step = world ? static_cast<float>(world->simulatedTime() - _lastStepTime) : 0.0f;
+  const float speed = _lastVelocity.magnitude();
+  if (!_tracking || step <= 0 || speed <= 0) return false;
+  // Nearest first; the shooter's own body is looked through.
+  static std::vector<engine::RaycastHit> hits;
+  const int mask = ~(1 << gameObject()->layer());
+  world->RaycastAll(_lastPosition, _lastVelocity / speed, hits, speed * step + kContactSlop, mask,
+                    engine::QueryTriggerInteraction::Ignore);
+  const Player* shooter = _shooter.get();
+  for (const engine::RaycastHit& h : hits) {
+    if (shooter && h.collider && h.collider->GetComponentInParent<Player>() == shooter) continue;
+    hit = h;
+    return true;
+  }
+  return false;
+}
+
+void Bullet::HitAlongPath(const engine::RaycastHit& hit) {
+  engine::Rigidbody* body = _rigidbody ? _rigidbody.get() : GetComponent<engine::Rigidbody>();
+  const engine::Vector3 other = hit.rigidbody ? hit.rigidbody->GetPointVelocity(hit.point) : engine::Vector3{};
+  // A bullet that kept its speed went through without the contact being solved: it hands over its
+  // momentum here, as the contact would have.
+  const bool solved = body && (body->velocity() - _lastVelocity).magnitude() > kDeflection * _lastVelocity.magnitude();
+  if (!solved && body && hit.rigidbody)
+    hit.rigidbody->AddForceAtPosition((_lastVelocity - other) * body->mass(), hit.point, engine::ForceMode::Impulse);
+  TellTouched(hit, other);
+  Hit(hit.collider, hit.rigidbody, other - _lastVelocity, hit.point);
+}
+
+void Bullet::TellTouched(const engine::RaycastHit& hit, engine::Vector3 otherVelocity) {
+  engine::Collision c;
+  c.collider = GetComponent<engine::Collider>();
+  c.rigidbody = _rigidbody.get();
+  c.relativeVelocity = _lastVelocity - otherVelocity;
+  c.contactCount = 1;
+  c.contactBuffer[0] = {hit.point, hit.normal * -1.0f, 0, hit.collider, c.collider};
+  auto tell = [&](engine::GameObject* go) {
+    for (const auto& component : go->components())
+      if (auto* listener = dynamic_cast<engine::CollisionListener*>(component.get());
+          listener && component->isActiveAndEnabled())
+        listener->OnCollisionEnter(c);
+  };
+  engine::GameObject* struck = hit.collider ? hit.collider->gameObject() : nullptr;
+  if (struck) tell(struck);
+  if (hit.rigidbody && hit.rigidbody->gameObject() != struck) tell(hit.rigidbody->gameObject());
+}
+
+void Bullet::Hit(engine::Collider* collider, engine::Rigidbody* struckBody, engine::Vector3 relativeVelocity,
+                 engine::Vector3 here) {
+  if (_hit) return;
   _hit = true;
   engine::Engine& e = engine();
-  engine::GameObject* touched = collision.gameObject();
+  engine::GameObject* touched = struckBody ? struckBody->gameObject() : collider ? collider->gameObject() : nullptr;
   Player* victim = touched ? touched->GetComponentInParent<Player>() : nullptr;
   const bool own = victim && victim == _shooter.get();
   if (own) victim = nullptr;
-  const engine::Vector3 here = transform()->position();
   GameManager* gm = GameManager::instance();
-  if (engine::Rigidbody* other = own ? nullptr : collision.rigidbody) {
+  if (engine::Rigidbody* other = own ? nullptr : struckBody) {
     engine::Vector3 impulse = (other->position() - here).normalized() * _bulletPower;
     if (victim && victim->isEnemy() && gm && gm->data() && gm->data()->user.testEnemyBullet)
       impulse += engine::Vector3{0, 25, 0};
     other->AddForce(impulse, engine::ForceMode::Impulse);
+    // The fighter's balance pays for the whole hit: the bullet's own momentum, which the contact
+    // has already handed over, and the push.
+    if (FighterBalance* balance = victim ? touched->GetComponentInParent<FighterBalance>() : nullptr) {
+      const float mass = _rigidbody ? _rigidbody->mass() : 0.0f;
+      balance->TakeHit(impulse - relativeVelocity * mass);
+    }
   }
   // The containers of the manager this bullet was fired under (the game's when it has none).
   PlayerManager* pm = GetComponentInParent<PlayerManager>();
@@ -58,8 +157,12 @@ void Bullet::OnCollisionEnter(const engine::Collision& collision) {
     engine::GameObject* fx = e.scene().Instantiate(*_hitfx, here, engine::Quaternion::identity(), parent);
     fx->SetActive(true);
   }
+  // Out of the world at once: nothing else is touched by a spent bullet in the steps left before
+  // it is gone.
+  gameObject()->SetActive(false);
   e.scene().Destroy(gameObject());
 }
+
 
 void Bullet::Update() {
   if (transform()->position().y < -20) engine().scene().Destroy(gameObject());

@@ -1,7 +1,10 @@
 #pragma once
 // A bullet: a small fast body launched by an impulse, swept against what it meets (continuous
-// collision). On its first contact it pushes the body it touched, shows blood when that belongs to
-// a character, shows its hit effect and disappears.
+// collision). On its first contact it pushes the body it touched, spends the balance of the
+// fighter it hit, shows blood when that belongs to a character, shows its hit effect and
+// disappears. A contact with a moving body is not always reported (the sweep may solve it inside
+// the step and let the bullet leave deflected, or miss it), so after every step the bullet also
+// looks along the path it took: what lies first on it was hit, and hears of it as of a contact.
 #include <memory>
 
 #include "engine/core/component.h"
@@ -35,8 +38,17 @@ class Bullet : public engine::ComponentBase<Bullet>, public engine::CollisionLis
   // impulse direction × shootPower.
   void Shoot(engine::Vector3 direction, float shootPower, bool isEnemy, float bulletPower, Player* shooter = nullptr);
   void OnCollisionEnter(const engine::Collision& collision) override;
+  // Watches the speed lost in the last step (see above).
+  void FixedUpdate() override;
   // A bullet that missed everything and sank deep under the sea is dropped.
   void Update() override;
+  // The fighter whose gun fired this bullet (absent once it is gone).
+  Player* shooter() const { return _shooter.get(); }
+
+  // Share of its speed a bullet loses in a step when a contact was solved in it.
+  static constexpr float kDeflection = 0.05f;
+  // Distances along the path closer than this are the same contact (m).
+  static constexpr float kContactSlop = 0.25f;
 
  private:
   engine::Ref<engine::Rigidbody> _rigidbody;
@@ -45,5 +57,21 @@ class Bullet : public engine::ComponentBase<Bullet>, public engine::CollisionLis
   std::shared_ptr<engine::Material> _enemyBulletMaterial;
   float _bulletPower = 10;
   engine::Ref<Player> _shooter;
+  // The first contact: with `collider` (of `struckBody`, null when static) at `here`, the other
+  // side's velocity minus the bullet's.
+  void Hit(engine::Collider* collider, engine::Rigidbody* struckBody, engine::Vector3 relativeVelocity,
+           engine::Vector3 here);
+  // What lies first along the path the bullet took in the last step (its shooter aside); false
+  // when nothing does.
+  bool StruckAlongPath(engine::RaycastHit& hit) const;
+  // A hit found along the path: its object hears of it as of a contact, then as Hit.
+  void HitAlongPath(const engine::RaycastHit& hit);
+  // The struck object's listeners hear of the hit as of a contact with this bullet.
+  void TellTouched(const engine::RaycastHit& hit, engine::Vector3 otherVelocity);
+
   bool _hit = false;  // the first contact has been handled
+  bool _tracking = false;
+  engine::Vector3 _lastPosition{};
+  engine::Vector3 _lastVelocity{};
+  double _lastStepTime = 0;
 };

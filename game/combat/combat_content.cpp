@@ -1,6 +1,7 @@
 #include "game/combat/combat_content.h"
 #include "game/effects/burst.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -27,6 +28,8 @@
 #include "game/data/constant.h"
 
 namespace {
+
+constexpr int kFighterSolverIterations = 30;
 
 using engine::Color;
 using engine::GameObject;
@@ -166,6 +169,7 @@ GameObject* GunTemplate(engine::Scene& scene, const char* name, float barrel, fl
 struct CharacterSpec {
   float size = 1, massScale = 0.4f, spring = 2000, damper = 40;
   EffectType blood = EffectType::Blue;
+  BalanceSettings balance;
 };
 
 EffectType BloodOf(const std::string& s) {
@@ -181,6 +185,21 @@ CharacterSpec ReadSpec(const nlohmann::json& j, CharacterSpec d) {
   d.spring = j.value("spring", d.spring);
   d.damper = j.value("damper", d.damper);
   if (j.contains("blood")) d.blood = BloodOf(j["blood"].get<std::string>());
+  const nlohmann::json b = j.value("balance", nlohmann::json::object());
+  if (b.is_object()) {
+    BalanceSettings& s = d.balance;
+    s.uprightSpring = b.value("uprightSpring", s.uprightSpring);
+    s.uprightDamper = b.value("uprightDamper", s.uprightDamper);
+    s.soleSpring = b.value("soleSpring", s.soleSpring);
+    s.soleDamper = b.value("soleDamper", s.soleDamper);
+    s.poise = b.value("poise", s.poise);
+    s.wear = b.value("wear", s.wear);
+    s.lostDrive = b.value("lostDrive", s.lostDrive);
+    s.recoverDelay = b.value("recoverDelay", s.recoverDelay);
+    s.staggerDrive = b.value("staggerDrive", s.staggerDrive);
+    s.recoverRate = b.value("recoverRate", s.recoverRate);
+    s.fallAngle = b.value("fallAngle", s.fallAngle);
+  }
   return d;
 }
 
@@ -195,6 +214,7 @@ GameObject* CharacterTemplate(engine::Scene& scene, const std::string& name, con
   o.massScale = spec.massScale;
   o.spring = spec.spring;
   o.damper = spec.damper;
+  o.balance = spec.balance;
   o.skin = skin;
   FighterBody body = BuildFighterBody(go, o);
   GameObject* aim = scene.CreateGameObject("Aim", go->transform());
@@ -215,6 +235,14 @@ void InstallCombatContent(engine::Engine& e, PlayerManager& manager, const std::
   if (auto* world = e.Get<engine::PhysicsWorld>()) {
     const int bullets = Constant::Shared().playerBulletLayer;
     world->IgnoreLayerCollision(bullets, bullets);  // bullets never meet each other
+    // A fighter is a chain of sixteen driven bones standing on its soles, on a tower of blocks a
+    // tenth of its weight: at the solver's default ten passes the chain settles short of its
+    // drives' pose (several degrees at every knee, hip and ankle, enough to topple it) and a tower
+    // of four blocks under a fighter creeps apart within two minutes; at thirty neither happens.
+    world->set_solverIterations(std::max(world->solverIterations(), kFighterSolverIterations));
+    // A fighter weighs many times the blocks it stands on, and its animation never stops moving it:
+    // without held friction the blocks under it creep a centimetre a second.
+    world->set_frictionAnchors(true);
   }
   RegisterSkins(res);
   GameObject* hitfx = HitEffect(scene);
@@ -224,16 +252,16 @@ void InstallCombatContent(engine::Engine& e, PlayerManager& manager, const std::
 
   GameObject* hand = GunTemplate<HandGun>(scene, "HandGun", 0.22f, 0.05f);
   auto* hg = hand->GetComponent<GunBase>();
-  hg->shootAnimationY = 2.0f, hg->shootInterval = {3.0f, 6.0f}, hg->aimRange = {0.8f, 0.8f, 0.8f};
+  hg->shootAnimationY = 2.0f, hg->shootInterval = {2.0f, 4.0f}, hg->aimRange = {0.3f, 0.3f, 0.3f};
   res.RegisterTemplate("Guns/HandGun", hand);
   GameObject* machine = GunTemplate<MachineGun>(scene, "MachineGun", 0.42f, 0.06f);
   auto* mg = machine->GetComponent<GunBase>();
-  mg->shootAnimationY = 0.8f, mg->shootInterval = {4.0f, 7.0f}, mg->bulletCount = {3, 5};
-  mg->bulletInterval = {0.1f, 0.12f}, mg->aimRange = {1.0f, 1.0f, 1.0f};
+  mg->shootAnimationY = 0.8f, mg->shootInterval = {3.0f, 5.0f}, mg->bulletCount = {3, 5};
+  mg->bulletInterval = {0.1f, 0.12f}, mg->aimRange = {0.35f, 0.35f, 0.35f};
   res.RegisterTemplate("Guns/MachineGun", machine);
   GameObject* shot = GunTemplate<ShotGun>(scene, "ShotGun", 0.5f, 0.08f);
   auto* sg = shot->GetComponent<GunBase>();
-  sg->shootAnimationY = 3.0f, sg->shootInterval = {4.0f, 7.0f};
+  sg->shootAnimationY = 3.0f, sg->shootInterval = {3.0f, 5.0f};
   res.RegisterTemplate("Guns/ShotGun", shot);
 
   // Characters, per constant of the data file.
@@ -259,8 +287,8 @@ void InstallCombatContent(engine::Engine& e, PlayerManager& manager, const std::
     k.落下アニメ = c.value("落下アニメ", true);
     k.落下しきい値 = c.value("落下しきい値", 4.0f);
     CharacterSpec userSpec = ReadSpec(c.value("player", nlohmann::json()), {});
-    CharacterSpec enemySpec = ReadSpec(c.value("enemy", nlohmann::json()), {1, 0.4f, 2000, 40, EffectType::Red});
-    CharacterSpec bossSpec = ReadSpec(c.value("boss", nlohmann::json()), {1.3f, 0.8f, 2000, 40, EffectType::Purple});
+    CharacterSpec enemySpec = ReadSpec(c.value("enemy", nlohmann::json()), {1, 0.4f, 2000, 40, EffectType::Red, {}});
+    CharacterSpec bossSpec = ReadSpec(c.value("boss", nlohmann::json()), {1.3f, 0.8f, 2000, 40, EffectType::Purple, {}});
     const std::string base = "Characters/" + k.名前 + "/";
     GameObject* u = CharacterTemplate(scene, "Player", userSpec, false, userSkin);
     GameObject* en = CharacterTemplate(scene, "Enemy", enemySpec, true, enemySkin);

@@ -1,5 +1,6 @@
 #include "game/combat/copy_rotation.h"
 
+#include "engine/animation/look_at_constraint.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 
@@ -32,6 +33,16 @@ void CopyRotation::Update() {
   engine::Transform* target = _targetTransform.get();
   engine::ConfigurableJoint* joint = _configurableJoint.get();
   if (!target || !joint) return;
+  // A bone turned by a look-at constraint (the gun hand) is driven where the constraint turns it,
+  // so that its drive never pulls against the aim.
+  engine::Quaternion aimed;
+  if (const engine::LookAtConstraint* look = GetComponent<engine::LookAtConstraint>();
+      look && look->constraintActive && look->weight >= 1 && look->Solve(aimed)) {
+    engine::Transform* parent = transform()->parent();
+    const engine::Quaternion local = parent ? engine::Quaternion::Inverse(parent->rotation()) * aimed : aimed;
+    ConfigurableJointExtensions::SetTargetRotationLocal(*joint, local, _startQuaternionOffset);
+    return;
+  }
   ConfigurableJointExtensions::SetTargetRotationLocal(*joint, target->localRotation(), _startQuaternionOffset);
 }
 

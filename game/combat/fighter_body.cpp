@@ -1,6 +1,7 @@
 #include "game/combat/fighter_body.h"
 
 #include <string>
+#include <string_view>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
@@ -26,7 +27,11 @@ struct Bone {
   float lowX, highX, y, z;  // limits, degrees
   float strength;
   bool freeTurn;            // the hand: turned by the look-at constraint, no angular limits
+  bool foot = false;        // a sole: grips the ground and tells the balance it stands
 };
+
+static_assert(FighterBalance::kJoints == kFighterBones - 1, "a joint on every bone but the hips");
+static_assert(FighterBalance::kBodies == kFighterBones, "a body on every bone");
 
 // Arms hang along the body; the clips' rotations are relative to this pose.
 constexpr std::array<Bone, kFighterBones> kBones{{
@@ -42,10 +47,10 @@ constexpr std::array<Bone, kFighterBones> kBones{{
     {"RightHand", 8, {0.26f, 0.98f, 0}, Shape::Box, {0, -0.05f, 0}, {0.08f, 0.1f, 0.06f}, 1.8f, 0, 0, 0, 0, 1.0f, true},
     {"LeftUpperLeg", 0, {-0.1f, 0.92f, 0}, Shape::Capsule, {0, -0.2f, 0}, {0.07f, 0.4f, 0}, 6, -100, 40, 30, 30, 2.0f, false},
     {"LeftLowerLeg", 10, {-0.1f, 0.52f, 0}, Shape::Capsule, {0, -0.2f, 0}, {0.06f, 0.4f, 0}, 4, -5, 130, 5, 5, 3.0f, false},
-    {"LeftFoot", 11, {-0.1f, 0.1f, 0}, Shape::Box, {0, -0.06f, 0.04f}, {0.12f, 0.08f, 0.3f}, 6, -30, 30, 10, 10, 4.0f, false},
+    {"LeftFoot", 11, {-0.1f, 0.1f, 0}, Shape::Box, {0, -0.06f, 0.04f}, {0.12f, 0.08f, 0.3f}, 6, -30, 30, 10, 10, 4.0f, false, true},
     {"RightUpperLeg", 0, {0.1f, 0.92f, 0}, Shape::Capsule, {0, -0.2f, 0}, {0.07f, 0.4f, 0}, 6, -100, 40, 30, 30, 2.0f, false},
     {"RightLowerLeg", 13, {0.1f, 0.52f, 0}, Shape::Capsule, {0, -0.2f, 0}, {0.06f, 0.4f, 0}, 4, -5, 130, 5, 5, 3.0f, false},
-    {"RightFoot", 14, {0.1f, 0.1f, 0}, Shape::Box, {0, -0.06f, 0.04f}, {0.12f, 0.08f, 0.3f}, 6, -30, 30, 10, 10, 4.0f, false},
+    {"RightFoot", 14, {0.1f, 0.1f, 0}, Shape::Box, {0, -0.06f, 0.04f}, {0.12f, 0.08f, 0.3f}, 6, -30, 30, 10, 10, 4.0f, false, true},
 }};
 
 void AddVisual(engine::Scene& scene, engine::GameObject* bone, const Bone& b, float s,
@@ -63,6 +68,49 @@ void AddVisual(engine::Scene& scene, engine::GameObject* bone, const Bone& b, fl
   if (skin) v->GetComponent<engine::MeshRenderer>()->set_sharedMaterial(skin);
 }
 
+int BoneIndex(const char* name) {
+  for (size_t i = 0; i < kBones.size(); ++i)
+    if (std::string_view(kBones[i].name) == name) return static_cast<int>(i);
+  return -1;
+}
+
+// The balance on the root, and its levellers on the hips and the soles.
+void AddBalance(engine::GameObject* root, FighterBody& out, const std::array<engine::Rigidbody*, kFighterBones>& bodies,
+                const std::array<engine::ConfigurableJoint*, kFighterBones>& joints, const FighterBodyOptions& o) {
+  auto* balance = root->AddComponent<FighterBalance>();
+  // Torques grow with weight times height, poise with weight.
+  const float torque = o.massScale * o.size, weight = o.massScale;
+  BalanceSettings b = o.balance;
+  b.uprightSpring *= torque;
+  b.uprightDamper *= torque;
+  b.soleSpring *= torque;
+  b.soleDamper *= torque;
+  b.poise *= weight;
+  b.recoverRate *= weight;
+  b.kickScale = weight;
+  balance->settings = b;
+  // Levellers: joints to the world, free in every direction, whose drives alone act.
+  const char* levelled[FighterBalance::kLevelled] = {"Hips", "LeftFoot", "RightFoot"};
+  for (size_t i = 0; i < FighterBalance::kLevelled; ++i) {
+    const auto bone = static_cast<size_t>(BoneIndex(levelled[i]));
+    auto* leveller = out.bones[bone]->AddComponent<engine::ConfigurableJoint>();
+    leveller->set_angularXMotion(engine::ConfigurableJointMotion::Free);
+    leveller->set_angularYMotion(engine::ConfigurableJointMotion::Free);
+    leveller->set_angularZMotion(engine::ConfigurableJointMotion::Free);
+    balance->levelled[i] = bodies[bone];
+    balance->levellers[i] = leveller;
+  }
+  for (size_t i = 0; i < bodies.size(); ++i) balance->bodies[i] = bodies[i];
+  size_t n = 0;
+  for (engine::ConfigurableJoint* j : joints)
+    if (j && n < balance->joints.size()) {
+      balance->joints[n] = j;
+      balance->drives[n] = j->slerpDrive();
+      ++n;
+    }
+  out.balance = balance;
+}
+
 }  // namespace
 
 FighterBody BuildFighterBody(engine::GameObject* root, const FighterBodyOptions& o) {
@@ -75,6 +123,7 @@ FighterBody BuildFighterBody(engine::GameObject* root, const FighterBodyOptions&
   const float s = o.size;
   std::array<engine::GameObject*, kFighterBones> source{};
   std::array<engine::Rigidbody*, kFighterBones> bodies{};
+  std::array<engine::ConfigurableJoint*, kFighterBones> joints{};
   for (size_t i = 0; i < kBones.size(); ++i) {
     const Bone& b = kBones[i];
     const engine::Vector3 parentPivot = b.parent < 0 ? engine::Vector3::zero() : kBones[static_cast<size_t>(b.parent)].pivot;
@@ -92,17 +141,20 @@ FighterBody BuildFighterBody(engine::GameObject* root, const FighterBodyOptions&
     rb->set_mass(b.mass * o.massScale);
     rb->set_angularDrag(0.5f);
     bodies[i] = rb;
+    engine::Collider* collider = nullptr;
     switch (b.shape) {
       case Shape::Box: {
         auto* c = go->AddComponent<engine::BoxCollider>();
         c->set_center(b.center * s);
         c->set_size(b.size * s);
+        collider = c;
         break;
       }
       case Shape::Sphere: {
         auto* c = go->AddComponent<engine::SphereCollider>();
         c->set_center(b.center * s);
         c->set_radius(b.size.x * s);
+        collider = c;
         break;
       }
       case Shape::Capsule: {
@@ -111,9 +163,12 @@ FighterBody BuildFighterBody(engine::GameObject* root, const FighterBodyOptions&
         c->set_radius(b.size.x * s);
         c->set_height(b.size.y * s);
         c->set_direction(1);
+        collider = c;
         break;
       }
     }
+    collider->set_friction(b.foot ? o.footFriction : o.bodyFriction);
+    if (b.foot) go->AddComponent<FighterFoot>();
     AddVisual(scene, go, b, s, o.skin);
     if (b.parent < 0) continue;
     auto* joint = go->AddComponent<engine::ConfigurableJoint>();
@@ -133,7 +188,9 @@ FighterBody BuildFighterBody(engine::GameObject* root, const FighterBodyOptions&
     joint->set_angularZLimit({b.z});
     const float k = o.massScale * s * b.strength;
     joint->set_slerpDrive({o.spring * k, o.damper * k, 3.402823e+38f});
+    joints[i] = joint;
     go->AddComponent<CopyRotation>()->Setup(joint, src->transform());
   }
+  AddBalance(root, out, bodies, joints, o);
   return out;
 }

@@ -10,12 +10,16 @@
 #include "engine/animation/animator.h"
 #include "engine/core/game_object.h"
 #include "engine/render/material.h"
+#include "game/combat/fighter_balance.h"
 
 struct FighterBodyOptions {
   float size = 1;        // scales every length
   float massScale = 1;   // scales every mass (and the drives with it)
   float spring = 2000;   // drive spring at size 1 and mass scale 1
   float damper = 40;
+  BalanceSettings balance;  // at size 1 and mass scale 1
+  float footFriction = 2.0f;  // the soles grip
+  float bodyFriction = 0.1f;  // everything else slides: a fallen fighter is not held by its clothes
   std::shared_ptr<engine::Material> skin;  // on every body part
 };
 
@@ -25,8 +29,9 @@ struct FighterBody {
   engine::Animator* body = nullptr;    // on the physical skeleton's root
   engine::Animator* source = nullptr;  // on the animated skeleton's root
   std::array<engine::GameObject*, kFighterBones> bones{};
+  FighterBalance* balance = nullptr;  // on the root
 };
 
-// Builds the physical body under `root` (an object named "Body") and its animation source (named
-// "AnimationSource").
+// Builds the physical body under `root` (an object named "Body"), its animation source (named
+// "AnimationSource") and, on `root`, the balance that keeps it standing.
 FighterBody BuildFighterBody(engine::GameObject* root, const FighterBodyOptions& options);

@@ -13,6 +13,7 @@
 #include "engine/render/camera.h"
 #include "game/camera/camera_manager.h"
 #include "game/combat/bullet.h"
+#include "game/combat/fighter_balance.h"
 #include "game/combat/player.h"
 #include "game/combat/player_manager.h"
 #include "game/data/data.h"
@@ -120,7 +121,12 @@ engine::Vector3 GunBase::FireBullet(engine::Vector3 from, engine::Vector3 aim, P
 }
 
 void GunBase::Recoil(Player& player, engine::Vector3 direction, float recoil) {
-  if (engine::Rigidbody* hand = player.rightHandRigidbody())
+  engine::Rigidbody* hand = player.rightHandRigidbody();
+  if (!hand) return;
+  // The kick throws the arm back, not the fighter: its body takes up the push.
+  if (FighterBalance* balance = player.GetComponent<FighterBalance>())
+    balance->Kick(*hand, -direction * recoil);
+  else
     hand->AddForce(-direction * recoil, engine::ForceMode::Impulse);
 }
 

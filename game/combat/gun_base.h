@@ -48,7 +48,8 @@ class GunBase : public engine::ComponentBase<GunBase> {
   // template under the bullet container, launches it, puts it on the bullet layer and plays the
   // muzzle flash.
   engine::Vector3 FireBullet(engine::Vector3 from, engine::Vector3 aim, Player& player, float bulletPower);
-  // Pushes the shooter's right hand back along -direction.
+  // Pushes the shooter's right hand back along -direction; the shooter's body takes up the push, so
+  // the arm kicks and the fighter stays where it stands.
   static void Recoil(Player& player, engine::Vector3 direction, float recoil);
   static void PlaySe(const char* name);
 };

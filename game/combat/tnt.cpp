@@ -5,6 +5,7 @@
 #include "game/combat/blocks.h"
 #include "game/combat/bullet.h"
 #include "game/combat/debris.h"
+#include "game/combat/fighter_balance.h"
 #include "game/combat/mesh_breaker.h"
 #include "game/combat/player.h"
 #include "game/combat/touching.h"
@@ -53,8 +54,11 @@ void Tnt::ThrowEnemies(const LevelData& level, engine::Vector3 centre) const {
     Player* enemy = ref.get();
     if (!enemy || enemy->isUser()) continue;  // a crate never throws the user's character
     engine::Rigidbody* hips = enemy->rigidbody();
-    if (hips && engine::Vector3::Distance(hips->position(), centre) < 爆発半径)
+    if (hips && engine::Vector3::Distance(hips->position(), centre) < 爆発半径) {
       hips->AddForce(敵吹飛力, engine::ForceMode::Impulse);
+      // Nothing catches a fighter the blast has thrown.
+      if (auto* balance = enemy->GetComponent<FighterBalance>()) balance->Lose();
+    }
   }
 }
 

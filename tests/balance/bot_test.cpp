@@ -35,6 +35,11 @@ TEST_P(BotTapPath, TheFighterFiresWhereTheTapRayThroughTheTouchMeets) {
   BotSession s(Exact(0.25f, GetParam().aimErrorPx, 4), 11);
   int shots = 0, lastPress = -10;
   for (int frame = 0; frame < 60 * 20 && shots < 4; ++frame) {
+    // The enemies hold their fire: a bot that aims well off would otherwise lose its fighter to
+    // them before its fourth shot, and the path of the bot's taps is what is tested here.
+    if (Data* data = s.game().data())
+      for (auto& e : data->game.level.enemies)
+        if (Player* enemy = e.get()) enemy->StopAutoShoot();
     Player* user = s.user();
     const engine::Vector3 before = user ? user->lastTarget() : engine::Vector3{};
     const int tapsBefore = s.bot().taps();

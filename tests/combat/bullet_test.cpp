@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "combat_fixture.h"
+#include "engine/render/render_world.h"
+#include "game/combat/blocks.h"
 #include "game/combat/blood_effect.h"
 #include "game/combat/bullet.h"
+#include "game/combat/fighter_balance.h"
 
 namespace combat_test {
 namespace {
@@ -76,6 +79,44 @@ TEST_F(BulletTest, CharacterHitShowsBloodInItsColour) {
   for (size_t i = 0; i < 3; ++i)
     EXPECT_EQ(fx->effects()[i]->activeSelf(), static_cast<int>(i) == static_cast<int>(enemy->bloodEffectType()));
   EXPECT_EQ(enemy->bloodEffectType(), EffectType::Red);
+}
+
+// A bullet's contact with a moving body is solved inside the step, and depending on where the step
+// ends the bullet may leave it deflected before any contact is reported; the hit counts all the
+// same, whatever the distance it was fired from.
+TEST_F(BulletTest, AHitOnAMovingBodyCountsFromAnyDistance) {
+  for (int step = 0; step < 30; ++step) {
+    const float distance = 2.0f + 0.5f * static_cast<float>(step);
+    SCOPED_TRACE(distance);
+    // A fighter standing on the floor, and a loose block beside it, each facing a bullet.
+    engine::GameObject* floor = Floor();
+    Player* enemy = Spawn(false, {0, 0, distance}, 180);
+    enemy->StopAutoShoot();
+    // Aiming off to its side, so that nothing but its body is in the bullet's way.
+    enemy->aimTransform()->set_position({-10, 1.4f, distance - 4});
+    engine::GameObject* blockObj = engine::CreatePrimitive(scene(), engine::PrimitiveType::Cube, "Block");
+    blockObj->transform()->set_position({4, 0.5f, distance});
+    blockObj->AddComponent<engine::BoxCollider>();
+    blockObj->AddComponent<engine::Rigidbody>()->set_mass(2);
+    auto* block = blockObj->AddComponent<Block>();
+    Frames(70);  // long enough for the blood of the case before to be gone
+    const size_t bloodBefore = Children(manager->effectParent());
+    const engine::Vector3 from{0.05f, 2.0f, 0}, at{0, 1.0f, distance};
+    Fire(from, (at - from).normalized(), true, 5);
+    engine::Ref<Bullet> atFighter = bullet;
+    Fire({4, 0.5f, 0}, {0, 0, 1}, false, 10);
+    engine::Ref<Bullet> atBlock = bullet;
+    Frames(20);
+    EXPECT_FALSE(atFighter);
+    EXPECT_FALSE(atBlock);
+    EXPECT_EQ(Children(manager->effectParent()), bloodBefore + 1) << "blood at the fighter";
+    EXPECT_LT(enemy->GetComponent<FighterBalance>()->balance(), 1.0f) << "the hit spent the fighter's poise";
+    EXPECT_EQ(block->被弾数, 1) << "the block counted the bullet";
+    scene().DestroyImmediate(enemy->gameObject());
+    scene().DestroyImmediate(blockObj);
+    scene().DestroyImmediate(floor);
+    data.game.level.enemies.clear();
+  }
 }
 
 }  // namespace

@@ -38,25 +38,29 @@ class LevelLoopTest : public ::testing::Test {
     eng.reset();
     fs::remove_all(dir);
   }
-  void Launch(const std::string& record) {
+  void Launch(const std::string& record, unsigned seed = 11) {
     fs::create_directories((dir / UserData::kPath).parent_path());
     std::ofstream(dir / UserData::kPath) << record;
     engine::EngineOptions o;
     o.dataPath = dir.string();
     o.seeded = true;
-    o.seed = 11;
+    o.seed = seed;
     eng = std::make_unique<engine::Engine>(o);
     eng->Provide(std::make_shared<engine::PhysicsWorld>());
     engine::InputState::Install(*eng);
     scene = app::BuildMainScene(*eng);
     data = scene.main->data();
   }
-  // The fighters stand pinned in place, so that only the test decides who falls: the loop's own
-  // paths are what is tested here, not the fighting.
+  // The fighters stand pinned in place and hold their fire, so that only the test decides who
+  // falls and the fighting draws nothing from the shared random generator that the stand-in
+  // advertising service also draws from: the loop's own paths are what is tested here, not the
+  // fighting.
   void PinFighters() {
     if (!scene.player || !scene.player->playerParent()) return;
     for (engine::Rigidbody* body : scene.player->playerParent()->GetComponentsInChildren<engine::Rigidbody>(true))
       if (!body->isKinematic()) body->set_isKinematic(true);
+    for (auto& e : data->game.level.enemies)
+      if (Player* enemy = e.get()) enemy->StopAutoShoot();
   }
   void Frame() {
     PinFighters();
@@ -94,6 +98,10 @@ struct Placement {
   bool atStart, afterClear, afterFail;
 };
 
+// The stand-in advertising service fails one show in twenty, drawing from the shared generator;
+// with this seed every show of the three runs goes through, so that each count is the placement's.
+constexpr unsigned kEveryShowSucceeds = 12;
+
 TEST_F(LevelLoopTest, InterstitialPlacementFollowsTheGroup) {
   const Placement table[] = {
       {"Ketch83Default", true, false, true},
@@ -101,7 +109,7 @@ TEST_F(LevelLoopTest, InterstitialPlacementFollowsTheGroup) {
       {"Ketch83Default_AdDouble", true, true, true},
   };
   for (const Placement& p : table) {
-    Launch(std::string(R"({"canSkipGdprCheck":true,"level":2,"test0":")") + p.group + "\"}");
+    Launch(std::string(R"({"canSkipGdprCheck":true,"level":2,"test0":")") + p.group + "\"}", kEveryShowSucceeds);
     // The first level starts before the advertisement SDK has loaded anything: retry once the
     // interstitial is loaded, so that the next start can show one.
     ReachPlay();
