@@ -2,9 +2,9 @@
 // level of the chosen set (or of every set) attempted by each human profile and by the idle control, once per
 // seed, headless; prints a line per level and writes the JSON report and the PNG plot.
 //
-// Attempts run one after another in this process. Each has an engine of its own, but the engine's
-// "current engine" and the game manager's one instance are shared by the whole process, so two
-// attempts cannot yet run side by side on threads.
+// Attempts run on `--threads` threads of this process (default: one per core). Each has an engine, a
+// scene and a data folder of its own, and the game's shared instance is per thread, so the report is
+// the same whatever the number of threads.
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +15,9 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 #include "app/assets_dir.h"
 #include "app/balance_report.h"
@@ -36,6 +39,7 @@ struct BalanceArgs {
   int levels = 0;        // only the first this many levels of each set; 0: all
   std::string report = "balance_report.json";
   std::string plot;      // empty: the report's name with .png
+  int threads = 0;       // attempts played side by side; 0: one per core
 };
 
 std::string Clock(double seconds) {
@@ -66,7 +70,7 @@ std::string LevelLine(const LevelTally& t, const std::vector<HumanProfile>& prof
   line += ", idle cleared " + std::to_string(count(kIdlePlayer, AttemptOutcome::Cleared)) + " failed " +
           std::to_string(count(kIdlePlayer, AttemptOutcome::Failed));
   char tail[48];
-  std::snprintf(tail, sizeof tail, " (%.1f s)", seconds);
+  std::snprintf(tail, sizeof tail, " (%.1f s into the run)", seconds);
   return line + tail;
 }
 
@@ -108,18 +112,31 @@ int RunBalance(const Options& options, const BalanceArgs& args) {
   for (const LevelSetSpec& s : sets) total += static_cast<long>(played(s));
   total *= static_cast<long>(players.size()) * args.seeds;
   const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  const long cores = std::max(1u, std::thread::hardware_concurrency());
+  const int threads = static_cast<int>(std::clamp<long>(args.threads > 0 ? args.threads : cores, 1, std::max(1L, total)));
   const fs::path attemptDir = fs::path(options.dataDir) / "balance-attempt";
   std::cout << "balance: " << total << " attempts (" << players.size() << " players, " << args.seeds
             << (args.seeds == 1 ? " seed" : " seeds") << ", at most " << AttemptSetup().limitS
-            << " s each), one after another" << std::endl;
+            << " s each), " << threads << (threads == 1 ? " thread" : " threads") << std::endl;
 
   const auto begin = std::chrono::steady_clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(); };
+
+  // Every attempt, in the report's order: by set, level, seed, then player. Attempts share nothing
+  // (each has an engine, a scene and a data folder of its own, and an engine runs on one thread),
+  // so they run on a few threads; results land in their own slots, so the report does not depend on
+  // how many threads played it.
+  struct Job {
+    size_t level;  // index into `tallies`
+    AttemptSetup setup;
+    AttemptResult result;
+    std::string error;
+  };
   std::vector<LevelTally> tallies;
-  long done = 0;
-  for (const LevelSetSpec& set : sets) {
+  std::vector<size_t> setSizes;
+  std::vector<Job> jobs;
+  for (const LevelSetSpec& set : sets)
     for (size_t i = 0; i < played(set); ++i) {
-      const double levelBegin = elapsed();
       LevelTally t;
       t.set = set.名前;
       t.index = static_cast<int>(i);
@@ -127,31 +144,81 @@ int RunBalance(const Options& options, const BalanceArgs& args) {
       GunsOnReaching(set, t.index, t.guns, t.gun);
       for (int k = 0; k < args.seeds; ++k)
         for (const auto& player : players) {
-          AttemptSetup s;
-          s.levelSet = set.名前;
-          s.levelIndex = t.index;
-          s.guns = t.guns;
-          s.gun = t.gun;
-          s.profile = player;
-          s.seed = info.firstSeed + static_cast<std::uint32_t>(k);
-          s.dataDir = attemptDir;
-          if (terminal)
-            DrawBar(done, total, set.名前 + " " + std::to_string(i + 1) + "/" + std::to_string(set.levels.size()),
-                    elapsed());
-          try {
-            t.attempts[player ? player->name : kIdlePlayer].push_back(PlayAttempt(s));
-          } catch (const std::exception& e) {
-            if (terminal) std::cout << "\n";
-            std::cerr << "tidefire: " << t.file << " (" << set.名前 << " level " << (i + 1) << "): " << e.what()
-                      << "\n";
-            return 1;
-          }
-          ++done;
+          Job j;
+          j.level = tallies.size();
+          j.setup.levelSet = set.名前;
+          j.setup.levelIndex = t.index;
+          j.setup.guns = t.guns;
+          j.setup.gun = t.gun;
+          j.setup.profile = player;
+          j.setup.seed = info.firstSeed + static_cast<std::uint32_t>(k);
+          jobs.push_back(std::move(j));
         }
-      const std::string line = LevelLine(t, info.profiles, args.seeds, set.levels.size(), elapsed() - levelBegin);
-      std::cout << (terminal ? "\r\033[K" : "") << line << std::endl;
       tallies.push_back(std::move(t));
+      setSizes.push_back(set.levels.size());
     }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  size_t next = 0;
+  long done = 0;
+  std::vector<size_t> levelDone(tallies.size(), 0);
+  const Job* failure = nullptr;
+  auto work = [&](int id) {
+    const fs::path dir = attemptDir / ("worker-" + std::to_string(id));
+    for (;;) {
+      Job* job;
+      {
+        std::lock_guard lock(mutex);
+        if (failure || next == jobs.size()) return;
+        job = &jobs[next++];
+      }
+      job->setup.dataDir = dir;
+      try {
+        job->result = PlayAttempt(job->setup);
+      } catch (const std::exception& e) {
+        job->error = e.what();
+      }
+      std::lock_guard lock(mutex);
+      if (!job->error.empty() && !failure) failure = job;
+      ++done;
+      ++levelDone[job->level];
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int id = 0; id < threads; ++id) pool.emplace_back(work, id);
+
+  // Levels are reported in order as soon as all their attempts are in.
+  const size_t perLevel = players.size() * static_cast<size_t>(args.seeds);
+  size_t reported = 0;
+  {
+    std::unique_lock lock(mutex);
+    while (reported < tallies.size() && !failure) {
+      changed.wait_for(lock, std::chrono::milliseconds(250));
+      while (reported < tallies.size() && levelDone[reported] == perLevel) {
+        LevelTally& t = tallies[reported];
+        for (size_t k = 0; k < perLevel; ++k) {
+          const Job& j = jobs[reported * perLevel + k];
+          t.attempts[j.setup.profile ? j.setup.profile->name : kIdlePlayer].push_back(j.result);
+        }
+        const std::string line = LevelLine(t, info.profiles, args.seeds, setSizes[reported], elapsed());
+        std::cout << (terminal ? "\r\033[K" : "") << line << std::endl;
+        ++reported;
+      }
+      if (terminal && reported < tallies.size())
+        DrawBar(done, total, tallies[reported].set + " " + std::to_string(tallies[reported].index + 1) + "/" +
+                                 std::to_string(setSizes[reported]),
+                elapsed());
+    }
+  }
+  for (std::thread& t : pool) t.join();
+  if (failure) {
+    if (terminal) std::cout << "\n";
+    const LevelTally& t = tallies[failure->level];
+    std::cerr << "tidefire: " << t.file << " (" << t.set << " level " << (t.index + 1) << "): " << failure->error
+              << "\n";
+    return 1;
   }
   std::error_code ec;
   fs::remove_all(attemptDir, ec);
@@ -194,6 +261,9 @@ void AddBalanceCommand(CLI::App& cli, SubcommandRun& run) {
   sub->add_option("--level-set", args->levelSet,
                   "Only this level set (Default, Ketch83, Ketch83_Sort); default: every set");
   sub->add_option("--levels", args->levels, "Only the first N levels of each set (default: every level)")
+      ->check(WholePositive());
+  sub->add_option("--threads", args->threads,
+                  "Attempts played side by side (default: the machine's cores); the report does not depend on it")
       ->check(WholePositive());
   sub->add_option("--report", args->report, "The JSON report (default: balance_report.json)");
   sub->add_option("--plot", args->plot, "The PNG plot of clear rate by level (default: the report's name with .png)");

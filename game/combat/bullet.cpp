@@ -75,7 +75,7 @@ bool Bullet::StruckAlongPath(engine::RaycastHit& hit) const {
   const float speed = _lastVelocity.magnitude();
   if (!_tracking || step <= 0 || speed <= 0) return false;
   // Nearest first; the shooter's own body is looked through.
-  static std::vector<engine::RaycastHit> hits;
+  static thread_local std::vector<engine::RaycastHit> hits;
   const int mask = ~(1 << gameObject()->layer());
   world->RaycastAll(_lastPosition, _lastVelocity / speed, hits, speed * step + kContactSlop, mask,
                     engine::QueryTriggerInteraction::Ignore);

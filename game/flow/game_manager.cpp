@@ -23,7 +23,7 @@
 #include "game/ui/game_ui_manager.h"
 #include "game/ui/reward_data.h"
 
-GameManager* GameManager::instance_ = nullptr;
+thread_local GameManager* GameManager::instance_ = nullptr;
 
 void GameManager::Setup(const Links& links) {
   _camera = links.camera;

@@ -94,7 +94,8 @@ class GameManager : public engine::ComponentBase<GameManager> {
   bool gameStarted_ = false;
   int levelsEnded_ = 0;
 
-  static GameManager* instance_;  // shared: the one game manager of the scene
+  // shared: the one game manager of the scene running on this thread (each engine runs on one thread)
+  static thread_local GameManager* instance_;
 };
 
 // The fixed-order set-up calls and the two reward routines of the game run.

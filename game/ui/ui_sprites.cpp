@@ -52,7 +52,8 @@ float SegmentDistance(float px, float py, float ax, float ay, float bx, float by
 std::shared_ptr<engine::Sprite> Make(std::shared_ptr<engine::Texture2D> tex) { return engine::Sprite::Create(std::move(tex)); }
 
 std::shared_ptr<engine::Font> UiFont() {
-  static std::weak_ptr<engine::Font> cache;  // a read-only cache of a loaded face file, not game state
+  // A read-only cache of a loaded face file, not game state; one per thread, as engines are.
+  static thread_local std::weak_ptr<engine::Font> cache;
   if (auto f = cache.lock()) return f;
   auto f = engine::Font::CreateDefault();
   cache = f;

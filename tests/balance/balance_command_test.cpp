@@ -35,19 +35,27 @@ double Fraction(const nlohmann::json& v) {
   return x;
 }
 
-TEST(BalanceCommand, ATinyRunWritesTheReportAndThePlot) {
+nlohmann::json RunTiny(const fs::path& dir, int threads) {
+  const fs::path report = dir / "report.json", plot = dir / "plot.png";
+  app::ParseResult parsed = Parse({"--data-dir", (dir / "data").string(), "--seed", "3", "balance", "--seeds", "1",
+                                   "--level-set", "Ketch83", "--levels", "1", "--threads", std::to_string(threads),
+                                   "--report", report.string(), "--plot", plot.string()});
+  EXPECT_FALSE(parsed.done);
+  EXPECT_TRUE(parsed.run);
+  if (parsed.done || !parsed.run) return {};
+  EXPECT_EQ(parsed.run(parsed.options), 0);
+  std::ifstream png(plot, std::ios::binary);
+  char signature[8] = {};
+  png.read(signature, 8);
+  EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  return nlohmann::json::parse(std::ifstream(report));
+}
+
+TEST(BalanceCommand, ATinyRunWritesTheReportAndThePlotAndThreadsDoNotChangeIt) {
   const fs::path dir = balance_test::PrivateDir("run");
   fs::remove_all(dir);
   fs::create_directories(dir);
-  const fs::path report = dir / "report.json", plot = dir / "plot.png";
-  app::ParseResult parsed = Parse({"--data-dir", (dir / "data").string(), "--seed", "3", "balance", "--seeds", "1",
-                                   "--level-set", "Ketch83", "--levels", "1", "--report", report.string(), "--plot",
-                                   plot.string()});
-  ASSERT_FALSE(parsed.done);
-  ASSERT_TRUE(parsed.run);
-  ASSERT_EQ(parsed.run(parsed.options), 0);
-
-  const nlohmann::json j = nlohmann::json::parse(std::ifstream(report));
+  nlohmann::json j = RunTiny(dir, 1);
   ASSERT_TRUE(j["levels"].is_array());
   ASSERT_EQ(j["levels"].size(), 1u);
   const nlohmann::json& level = j["levels"][0];
@@ -69,10 +77,11 @@ TEST(BalanceCommand, ATinyRunWritesTheReportAndThePlot) {
   EXPECT_LE(idleCleared + idleFailed, 1.0);
   EXPECT_EQ(j["seeds"], 1);
 
-  std::ifstream png(plot, std::ios::binary);
-  char signature[8] = {};
-  png.read(signature, 8);
-  EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  // The four attempts played side by side give the same report as one after another.
+  nlohmann::json parallel = RunTiny(dir, 3);
+  j.erase("wall_seconds");
+  parallel.erase("wall_seconds");
+  EXPECT_EQ(parallel, j);
   fs::remove_all(dir);
 }
 
