@@ -15,7 +15,7 @@ TEST_F(SteadyFighters, BalancingFramesDoNotAllocate) {
   Floor();
   Player* user = Spawn(true, {-3, 0, 0});
   Player* enemy = Spawn(false, {3, 0, 6}, 180);
-  for (Player* p : {user, enemy}) p->_coAutoShoot.value.reset();
+  for (Player* p : {user, enemy}) p->StopAutoShoot();
   Frames(120);
   ASSERT_FALSE(user->GetComponent<FighterBalance>()->lost());
   ASSERT_TRUE(enemy->GetComponent<FighterBalance>()->supported());
