@@ -19,12 +19,12 @@ double LevelTally::Rate(const std::string& player, AttemptOutcome outcome) const
   return static_cast<double>(n) / static_cast<double>(it->second.size());
 }
 
-std::optional<double> LevelTally::MedianClearSeconds(const std::string& player) const {
+std::optional<double> LevelTally::MedianSeconds(const std::string& player, AttemptOutcome outcome) const {
   auto it = attempts.find(player);
   if (it == attempts.end()) return std::nullopt;
   std::vector<double> s;
   for (const AttemptResult& r : it->second)
-    if (r.outcome == AttemptOutcome::Cleared) s.push_back(r.seconds);
+    if (r.outcome == outcome) s.push_back(r.seconds);
   if (s.empty()) return std::nullopt;
   std::sort(s.begin(), s.end());
   const size_t m = s.size() / 2;
@@ -56,7 +56,7 @@ nlohmann::ordered_json BalanceReportJson(const std::vector<LevelTally>& levels, 
     for (const HumanProfile& p : info.profiles) {
       clear[p.name] = t.Rate(p.name, AttemptOutcome::Cleared);
       fail[p.name] = t.Rate(p.name, AttemptOutcome::Failed);
-      const std::optional<double> m = t.MedianClearSeconds(p.name);
+      const std::optional<double> m = t.MedianSeconds(p.name, AttemptOutcome::Cleared);
       median[p.name] = m ? json(std::round(*m * 100) / 100) : json(nullptr);
       shots[p.name] = std::round(t.MeanShots(p.name) * 10) / 10;
     }
@@ -64,6 +64,8 @@ nlohmann::ordered_json BalanceReportJson(const std::vector<LevelTally>& levels, 
     l["fail_rate"] = fail;
     l["idle_clear_rate"] = t.Rate(kIdlePlayer, AttemptOutcome::Cleared);
     l["idle_fail_rate"] = t.Rate(kIdlePlayer, AttemptOutcome::Failed);
+    const std::optional<double> idleFail = t.MedianSeconds(kIdlePlayer, AttemptOutcome::Failed);
+    l["idle_median_fail_s"] = idleFail ? json(*idleFail) : json(nullptr);
     l["median_clear_s"] = median;
     l["shots"] = shots;
     list.push_back(l);

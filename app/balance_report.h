@@ -27,8 +27,8 @@ struct LevelTally {
 
   // Share of `player`'s attempts that ended so (0 without attempts).
   double Rate(const std::string& player, AttemptOutcome outcome) const;
-  // Median seconds of `player`'s cleared attempts; nothing when none cleared.
-  std::optional<double> MedianClearSeconds(const std::string& player) const;
+  // The median time from the level's start of the player's attempts that ended so; none if none did.
+  std::optional<double> MedianSeconds(const std::string& player, AttemptOutcome outcome) const;
   // Mean taps per attempt of `player`.
   double MeanShots(const std::string& player) const;
 };
