@@ -9,6 +9,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "app/commands/option_checks.h"
 #include "app/game_session.h"
 #include "app/level_attempt.h"
 #include "app/run_setup.h"
@@ -98,8 +99,11 @@ int RunPlay(const Options& options) {
     }
     try {
       session.Start();
-    } catch (const UnknownLevelSet& e) {
-      std::cerr << "tidefire: " << e.what() << "\n";
+    } catch (const UnknownLevelSet&) {
+      std::vector<std::string> names;
+      for (const auto& set : session.scene().levelAsset->constants()) names.push_back(set.名前);
+      std::cerr << "tidefire: --level-set: '" << options.levelSet
+                << "' is not allowed: one of the level sets " << commands::ListOfNames(names) << "\n";
       return 2;
     } catch (const LevelFileError& e) {
       engine::Log::Error("Cannot start: {}", e.what());
