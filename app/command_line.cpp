@@ -26,7 +26,8 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr const char* kCommonGroup = "Common options (before or after the subcommand)";
 constexpr const char* kWindowGroup = "Window";
-constexpr const char* kHidden = "";
+// Play is the default, so its options are also taken with no subcommand at all.
+constexpr const char* kPlayGroup = "Play's options (the default; also listed by tidefire play --help)";
 
 // The values as the parser writes them; turned into Options once parsing succeeded.
 struct CommonArgs {
@@ -47,8 +48,8 @@ struct PlayArgs {
   std::string levelSet;
 };
 
-// Play's options, on the play subcommand (listed by `play --help`) and, hidden, on the program
-// itself, since a command line without a subcommand plays.
+// Play's options, on the play subcommand (listed by `play --help`) and on the program itself,
+// since a command line without a subcommand plays.
 struct PlayOptions {
   CLI::Option* autoplay = nullptr;
   CLI::Option* profile = nullptr;
@@ -163,12 +164,12 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
           ->group(kWindowGroup);
 
   PlayArgs p;
-  const PlayOptions hiddenPlay = AddPlayOptions(cli, p, kHidden);
+  const PlayOptions rootPlay = AddPlayOptions(cli, p, kPlayGroup);
   CLI::App* play = cli.add_subcommand("play", "Play the game (the default: play's options work without the word play)");
   const PlayOptions playOptions = AddPlayOptions(*play, p, "Options");
   for (auto add : commands::kSubcommands) add(cli, result.run);
 
-  cli.footer("Play's options: tidefire play --help. Each subcommand's: tidefire SUBCOMMAND --help.\n\nKeys:\n" +
+  cli.footer("Each subcommand's options: tidefire SUBCOMMAND --help.\n\nKeys:\n" +
              KeyListText(2));
   AddFooters(cli, "");
 
@@ -183,17 +184,17 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
 
   const bool playing = !result.run;
   if (!playing) {
-    for (CLI::Option* opt : hiddenPlay.all())
+    for (CLI::Option* opt : rootPlay.all())
       if (opt->count() > 0) {
-        UsageError(result, "--" + opt->get_lnames().front() + " is an option of play, not of " + ChosenCommand(cli));
+        UsageError(result, opt->get_name() + " is an option of play, not of " + ChosenCommand(cli));
         return result;
       }
   } else {
-    if (Given(hiddenPlay.report, playOptions.report) > 0 && !p.autoplay) {
+    if (Given(rootPlay.report, playOptions.report) > 0 && !p.autoplay) {
       UsageError(result, "--report " + p.report + ": needs --autoplay (the report holds the bot's figures)");
       return result;
     }
-    if (Given(hiddenPlay.profile, playOptions.profile) > 0 && !p.autoplay) {
+    if (Given(rootPlay.profile, playOptions.profile) > 0 && !p.autoplay) {
       UsageError(result, "--profile " + p.profile + ": needs --autoplay (it chooses the bot's profile)");
       return result;
     }

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "app/assets_dir.h"
 #include "app/commands/option_checks.h"
 #include "app/game_session.h"
 #include "app/level_attempt.h"
@@ -80,6 +81,7 @@ nlohmann::json RunIdleControl(const Options& options, const BotRun& run) {
 
 int RunPlay(const Options& options) {
   if (!PrepareDataFolder(options, "tidefire.log")) return 1;
+  engine::Log::Info("Content from {}", AssetsDir().string());
   BotRun botRun;
   bool withBot = false;
   {

@@ -66,19 +66,25 @@ std::string Demangle(const char* name) {
   return out;
 }
 
-}  // namespace
-
-void Log::Write(LogLevel level, std::string_view line) {
+void WriteLine(LogLevel level, std::string_view line, bool serviceReport) {
   LogState& s = State();
-  std::vector<Listener> listeners;
+  std::vector<Log::Listener> listeners;
   {
     std::lock_guard lock(s.mutex);
-    if (level >= s.consoleLevel && s.consoleLevel != LogLevel::Off) s.console->log(ToSpd(level), "{}", line);
+    const bool toConsole = serviceReport ? s.consoleLevel == LogLevel::Debug
+                                         : level >= s.consoleLevel && s.consoleLevel != LogLevel::Off;
+    if (toConsole) s.console->log(ToSpd(level), "{}", line);
     if (s.file) s.file->log(ToSpd(level), "{}", line);
     for (auto& [id, l] : s.listeners) listeners.push_back(l);
   }
   for (auto& l : listeners) l(level, line);
 }
+
+}  // namespace
+
+void Log::Write(LogLevel level, std::string_view line) { WriteLine(level, line, false); }
+
+void Log::ServiceReport(LogLevel level, std::string_view line) { WriteLine(level, line, true); }
 
 void Log::Exception(const std::exception& e) { Error("{}: {}", Demangle(typeid(e).name()), e.what()); }
 

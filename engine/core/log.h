@@ -44,6 +44,11 @@ class Log {
 
   static void Write(LogLevel level, std::string_view line);
 
+  // A line an outside service (or its stand-in) writes about its own working: its loads, sends,
+  // busy states and error reports. The file and listeners get it at `level`; the console shows it
+  // only at the Debug threshold, so that a player's console is not filled with a service's chatter.
+  static void ServiceReport(LogLevel level, std::string_view line);
+
   // Console threshold (default Warning). Off silences the console; listeners and the file still see all.
   static void SetConsoleLevel(LogLevel level);
   // Also write every line to this file (appending), creating its folders; an empty path stops file

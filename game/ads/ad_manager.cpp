@@ -502,7 +502,7 @@ void AdManager::SendError(const std::string& message) {
   std::string text = "AdManager: " + message;
   if (timeoutCount > 0) text += " timeout=" + std::to_string(timeoutCount);
   if (IsDisconnected()) text += " disconnected";
-  engine::Log::Error(text);
+  engine::Log::ServiceReport(engine::LogLevel::Error, text);
 }
 
 void AdManager::Report(const char* words) { SendError(std::string(words) + ToString(_state)); }
