@@ -1,5 +1,6 @@
 // The command line through the real program: what a user sees for bad and for good command lines.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -136,7 +137,7 @@ TEST(CommandLine, ADataFolderThatCannotHoldTheLogIsOneLineWithStatus1) {
     std::string reason;
   };
   const fs::path outside = fs::path(root) / "outside.txt";
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"a file where the folder goes", [&](const fs::path& data) { writeFile(data, save); }, "not a folder"},
       {"a link in place of the log",
        [&](const fs::path& data) {
@@ -147,6 +148,13 @@ TEST(CommandLine, ADataFolderThatCannotHoldTheLogIsOneLineWithStatus1) {
       {"a folder in place of the log", [&](const fs::path& data) { fs::create_directories(data / "tidefire.log"); },
        "Is a directory"},
   };
+  // A folder its owner cannot write to; the superuser writes anyway, so the case needs another user.
+  if (::geteuid() != 0)
+    cases.push_back({"a read-only folder",
+                     [](const fs::path& data) {
+                       fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+                     },
+                     "Permission denied"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path data = fs::path(root) / ("data-" + std::to_string(&c - cases.data()));

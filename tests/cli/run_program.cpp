@@ -84,9 +84,15 @@ ProgramRun RunArgs(std::vector<std::string> args) {
 
 std::string FreshDir(const std::string& name) {
   const std::filesystem::path dir = std::filesystem::path(TIDEFIRE_TEST_TMP) / name;
+  namespace fs = std::filesystem;
   std::error_code ec;
-  std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-  std::filesystem::remove_all(dir, ec);
+  // An earlier run may have left a folder read-only; give its owner back the right to empty it.
+  fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_directory(ec) && !it->is_symlink(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  ec.clear();
+  fs::remove_all(dir, ec);
   std::filesystem::create_directories(dir);
   return dir.string();
 }
