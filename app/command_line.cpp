@@ -97,22 +97,33 @@ std::string ChosenCommand(const CLI::App& cli) {
 
 // Every subcommand's help ends by pointing at the options it shares with the rest of the program,
 // and by the keys of its screens. `path` is the subcommand's words ("drone fly").
-void AddFooters(CLI::App& app, const std::string& path) {
+void AddFooters(CLI::App& app, const std::string& path, const std::string& common) {
   for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
     const std::string words = path.empty() ? sub->get_name() : path + " " + sub->get_name();
     const std::string keys = KeyListText(2, words == "play" ? "game" : words);
-    sub->footer("The common options of tidefire --help apply too: --headless, --frames N, --data-dir DIR, --seed N, "
-                "--log-level LEVEL, --dev, --screenshot FILE." +
+    sub->footer("The common options of tidefire --help apply too: " + common + "." +
                 (keys.empty() ? std::string("\n") : "\n\nKeys:\n" + keys));
-    AddFooters(*sub, words);
+    AddFooters(*sub, words, common);
   }
 }
 
-int UsageError(ParseResult& result, const std::string& line) {
+// "--headless, --frames N, ...": the program's options that every subcommand shares.
+std::string CommonOptionNames(const CLI::App& cli) {
+  std::string names;
+  for (const CLI::Option* opt : cli.get_options([](const CLI::Option* opt) {
+         return opt->get_group() == kCommonGroup || opt->get_group() == kWindowGroup;
+       })) {
+    if (!names.empty()) names += ", ";
+    names += opt->get_name();
+    if (const std::string type = opt->get_type_name(); !type.empty()) names += " " + type;
+  }
+  return names;
+}
+
+void UsageError(ParseResult& result, const std::string& line) {
   std::cerr << "tidefire: " << line << "\n";
   result.exitCode = kUsageError;
   result.done = true;
-  return kUsageError;
 }
 
 }  // namespace
@@ -171,7 +182,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
 
   cli.footer("Each subcommand's options: tidefire SUBCOMMAND --help.\n\nKeys:\n" +
              KeyListText(2));
-  AddFooters(cli, "");
+  AddFooters(cli, "", CommonOptionNames(cli));
 
   try {
     cli.parse(argc, argv);

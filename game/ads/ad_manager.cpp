@@ -631,7 +631,7 @@ void AdManager::OnAdComplete(bool isInterstitial) {
     if (!tenjinApiKey.empty())
       if (sdk::AttributionService* service = Attribution())
         if (sdk::AttributionInstance* instance = service->GetInstance(tenjinApiKey)) instance->UpdateConversionValue(value);
-    engine::Log::Info("Send Conversion Value: {}", value);
+    engine::Log::ServiceReport(engine::LogLevel::Info, fmt::format("Send Conversion Value: {}", value));
   }
 }
 

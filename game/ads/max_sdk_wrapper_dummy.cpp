@@ -87,7 +87,7 @@ bool MaxSdkWrapperDummy::StartBanner() {
 }
 
 void MaxSdkWrapperDummy::HideBanner() {
-  engine::Log::Info("Disable banner");
+  engine::Log::ServiceReport(engine::LogLevel::Info, "Disable banner");
   if (bannerImage) bannerImage->set_enabled(false);
 }
 
@@ -128,7 +128,7 @@ void MaxSdkWrapperDummy::StepLoad(LoadState& state, float& timer, const Action& 
     state = LoadState::None;
     Invoke(failed);
   } else {
-    engine::Log::Info(loadedLine);
+    engine::Log::ServiceReport(engine::LogLevel::Info, loadedLine);
     state = LoadState::Ready;
   }
 }

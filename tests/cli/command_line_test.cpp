@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -58,6 +59,8 @@ TEST(CommandLine, EveryBadCommandLineIsOneLineWithStatus2) {
       {{"proto", "--level", "4", "--data-dir", "DATA"}, {"--level", "'4'", "1 to 3"}},
       {{"--headless", "--frames", "1", "--level-set", "default", "--data-dir", "DATA"},
        {"--level-set", "'default'", "Default, Ketch83 or Ketch83_Sort"}},
+      {{"balance", "--level-set", "ketch83", "--levels", "1", "--data-dir", "DATA"},
+       {"--level-set", "'ketch83'", "Default, Ketch83 or Ketch83_Sort"}},
       {{"--headless", "--no-such-option", "--data-dir", "DATA"}, {"--no-such-option"}},
   };
   const std::string root = FreshDir("bad-lines");
@@ -73,7 +76,7 @@ TEST(CommandLine, EveryBadCommandLineIsOneLineWithStatus2) {
     EXPECT_EQ(LineCount(run.err), 1) << run.err;
     EXPECT_EQ(run.out, "");
     for (const std::string& f : c.fragments) EXPECT_NE(run.err.find(f), std::string::npos) << f << " in " << run.err;
-    if (c.args[c.args.size() - 3] != "default") {
+    if (std::find(c.args.begin(), c.args.end(), "--level-set") == c.args.end()) {
       EXPECT_FALSE(fs::exists(data)) << "a refused command line made " << data;
     }
   }
