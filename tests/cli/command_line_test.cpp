@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -211,6 +212,28 @@ TEST(CommandLine, ALongFlightShowsItsProgress) {
   EXPECT_EQ(run.err.rfind("drone fly: ", 0), 0u) << run.err;
   EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find('\r'), std::string::npos) << "a pipe gets plain lines: " << run.err;
+}
+
+}  // namespace
+
+namespace {
+
+// A windowed start says at most one line about sound, on any machine: libasound's own reports of
+// the devices it did not find go to the log, not to the console.
+TEST(CommandLine, AWindowedStartSaysAtMostOneLineAboutSound) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (the suite runs under xvfb-run)";
+  const std::string data = FreshDir("sound");
+  const cli_test::ProgramRun run = RunArgs({"--frames", "5", "--data-dir", data});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << run.err;
+  int soundLines = 0;
+  for (size_t at = run.err.find("[Audio]"); at != std::string::npos; at = run.err.find("[Audio]", at + 1)) ++soundLines;
+  EXPECT_LE(soundLines, 1) << run.err;
+  std::ifstream in(fs::path(data) / "tidefire.log");
+  const std::string log(std::istreambuf_iterator<char>(in), {});
+  const bool opened = log.find("[Audio] device open") != std::string::npos;
+  EXPECT_TRUE(opened || log.find("[Audio] no sound device") != std::string::npos) << log;
+  EXPECT_EQ(soundLines, opened ? 0 : 1) << run.err;
 }
 
 }  // namespace
