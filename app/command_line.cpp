@@ -2,11 +2,14 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/commands/subcommands.h"
-#include "game/debug/human_bot.h"
-
 #include <cstdlib>
 #include <iostream>
+#include <limits>
+
+#include "app/commands/option_checks.h"
+#include "app/commands/subcommands.h"
+#include "app/key_list.h"
+#include "game/debug/human_bot.h"
 
 namespace app {
 
@@ -16,20 +19,114 @@ std::string DefaultDataDir() {
   return "tidefire-data";
 }
 
-CLI::Validator commands::WholePositive() {
-  return CLI::Validator(
-      [](std::string& text) -> std::string {
-        long v = 0;
-        size_t used = 0;
-        try {
-          v = std::stol(text, &used);
-        } catch (const std::exception&) {
-          used = 0;
-        }
-        return (used == text.size() && v > 0) ? std::string() : "must be a whole number greater than 0, got '" + text + "'";
-      },
-      "N>0");
+CLI::Validator commands::WholePositive() { return WholeNumber(1, std::numeric_limits<long long>::max()); }
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr const char* kCommonGroup = "Common options (before or after the subcommand)";
+constexpr const char* kWindowGroup = "Window";
+// Play is the default, so its options are also taken with no subcommand at all.
+constexpr const char* kPlayGroup = "Play's options (the default; also listed by tidefire play --help)";
+
+// The values as the parser writes them; turned into Options once parsing succeeded.
+struct CommonArgs {
+  bool headless = false;
+  long frames = 0;
+  std::string dataDir;
+  std::uint32_t seed = 0;
+  std::string logLevel = "warning";
+  std::string screenshot;
+  bool dev = false;
+};
+
+struct PlayArgs {
+  bool autoplay = false;
+  std::string profile = "expert";
+  int levels = 0;
+  std::string report;
+  std::string levelSet;
+};
+
+// Play's options, on the play subcommand (listed by `play --help`) and on the program itself,
+// since a command line without a subcommand plays.
+struct PlayOptions {
+  CLI::Option* autoplay = nullptr;
+  CLI::Option* profile = nullptr;
+  CLI::Option* levels = nullptr;
+  CLI::Option* report = nullptr;
+  CLI::Option* levelSet = nullptr;
+  std::vector<CLI::Option*> all() const { return {autoplay, profile, levels, report, levelSet}; }
+};
+
+PlayOptions AddPlayOptions(CLI::App& app, PlayArgs& a, const std::string& group) {
+  PlayOptions o;
+  o.autoplay = app.add_flag("--autoplay", a.autoplay,
+                            "A bot with a human's limits plays, tapping through the real input path (see --profile)");
+  o.profile = app.add_option("--profile", a.profile,
+                             "With --autoplay: the bot's human profile, novice, average or expert (default: expert); "
+                             "see docs/balance.md")
+                  ->check(commands::OneOf(HumanProfile::Names()))
+                  ->type_name("PROFILE");
+  o.levels = app.add_option("--levels", a.levels, "Stop after N levels have ended (cleared, failed or restarted)")
+                 ->check(commands::WholeNumber(1, std::numeric_limits<int>::max()))
+                 ->type_name("N");
+  o.report = app.add_option("--report", a.report,
+                            "With --autoplay: write the bot's figures as JSON to FILE, with the idle control's beside "
+                            "them (the same levels replayed with no input)")
+                 ->type_name("FILE");
+  o.levelSet = app.add_option("--level-set", a.levelSet,
+                              "Play this level set (Default, Ketch83, Ketch83_Sort) whatever the experiment group "
+                              "chooses")
+                   ->type_name("NAME");
+  for (CLI::Option* opt : o.all()) opt->group(group);
+  return o;
 }
+
+size_t Given(const CLI::Option* a, const CLI::Option* b) { return a->count() + b->count(); }
+
+// "drone fly": the chosen subcommand's words.
+std::string ChosenCommand(const CLI::App& cli) {
+  std::string words;
+  for (const CLI::App* app = &cli; !app->get_subcommands().empty();) {
+    app = app->get_subcommands().front();
+    words += (words.empty() ? "" : " ") + app->get_name();
+  }
+  return words;
+}
+
+// Every subcommand's help ends by pointing at the options it shares with the rest of the program,
+// and by the keys of its screens. `path` is the subcommand's words ("drone fly").
+void AddFooters(CLI::App& app, const std::string& path, const std::string& common) {
+  for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
+    const std::string words = path.empty() ? sub->get_name() : path + " " + sub->get_name();
+    const std::string keys = KeyListText(2, words == "play" ? "game" : words);
+    sub->footer("The common options of tidefire --help apply too: " + common + "." +
+                (keys.empty() ? std::string("\n") : "\n\nKeys:\n" + keys));
+    AddFooters(*sub, words, common);
+  }
+}
+
+// "--headless, --frames N, ...": the program's options that every subcommand shares.
+std::string CommonOptionNames(const CLI::App& cli) {
+  std::string names;
+  for (const CLI::Option* opt : cli.get_options([](const CLI::Option* opt) {
+         return opt->get_group() == kCommonGroup || opt->get_group() == kWindowGroup;
+       })) {
+    if (!names.empty()) names += ", ";
+    names += opt->get_name();
+    if (const std::string type = opt->get_type_name(); !type.empty()) names += " " + type;
+  }
+  return names;
+}
+
+void UsageError(ParseResult& result, const std::string& line) {
+  std::cerr << "tidefire: " << line << "\n";
+  result.exitCode = kUsageError;
+  result.done = true;
+}
+
+}  // namespace
 
 ParseResult ParseCommandLine(int argc, const char* const* argv) {
   ParseResult result;
@@ -43,76 +140,99 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     return std::string("tidefire: ") + e.what() + " (see --help)\n";
   });
 
-  bool headless = false;
-  long frames = -1;
-  std::string dataDir;
-  std::uint32_t seed = 0;
-  std::string logLevel = "info";
-  cli.add_flag("--headless", headless,
-               "Run without a window or audio device, on a simulated clock (1/60 s per frame) as fast as possible");
-  const CLI::Validator wholePositive = commands::WholePositive();
-  cli.add_option("--frames", frames, "Stop after N frames (default: run until the window is closed)")
-      ->check(wholePositive);
-  cli.add_option("--data-dir", dataDir, "Private storage folder for the save file and logs (default: " +
-                                            DefaultDataDir() + ")");
-  auto* seedOpt = cli.add_option("--seed", seed, "Seed of the shared random generator (default: from the clock)");
-  auto* logLevelOpt = cli.add_option("--log-level", logLevel, "Console log level: info, warning, error or off (default: info)")
-      ->check(CLI::IsMember({"info", "warning", "error", "off"}));
+  CommonArgs c;
+  cli.add_flag("--headless", c.headless,
+               "Run without a window or audio device, on a simulated clock (1/60 s per frame) as fast as possible")
+      ->group(kCommonGroup);
+  cli.add_option("--frames", c.frames, "Stop after N frames (default: run until the window is closed)")
+      ->check(commands::WholePositive())
+      ->type_name("N")
+      ->group(kCommonGroup);
+  cli.add_option("--data-dir", c.dataDir,
+                 "Private storage folder for the save file and logs (default: " + DefaultDataDir() + ")")
+      ->type_name("DIR")
+      ->group(kCommonGroup);
+  auto* seedOpt = cli.add_option("--seed", c.seed, "Seed of the shared random generator (default: from the clock)")
+                      ->check(commands::WholeNumber(0, std::numeric_limits<std::uint32_t>::max()))
+                      ->type_name("N")
+                      ->group(kCommonGroup);
+  auto* logLevelOpt =
+      cli.add_option("--log-level", c.logLevel,
+                     "Console log level: debug, info, warning, error or off (default: warning); the log file in the "
+                     "data folder gets every line")
+          ->check(commands::OneOf({"debug", "info", "warning", "error", "off"}))
+          ->type_name("LEVEL")
+          ->group(kCommonGroup);
+  cli.add_flag("--dev", c.dev, "Development features: the debug menu and its keys (always on in a debug build)")
+      ->group(kCommonGroup);
+  // Options of the window (its size and mode) belong to this group.
+  auto* screenshotOpt =
+      cli.add_option("--screenshot", c.screenshot,
+                     "Save the last drawn frame to FILE (.png, .jpg or .jpeg) when the run ends; with --frames N that "
+                     "is frame N. Nothing is drawn with --headless, so the two are refused together")
+          ->check(commands::ImageFileName())
+          ->type_name("FILE")
+          ->group(kWindowGroup);
 
-  std::string screenshot;
-  cli.add_option("--screenshot", screenshot,
-                 "Save the last drawn frame to FILE (.png or .jpg) when the run ends; with --frames N that is frame N");
-  bool dev = false;
-  cli.add_flag("--dev", dev, "Development features: the debug menu and its keys (always on in a debug build)");
-
-  bool autoplay = false;
-  auto* autoplayFlag =
-      cli.add_flag("--autoplay", autoplay, "A bot with a human's limits plays, tapping through the real input path (see --profile)");
-  std::string profile = "expert";
-  std::vector<std::string> profiles = HumanProfile::Names();
-  cli.add_option("--profile", profile,
-                 "With --autoplay: the bot's human profile, novice, average or expert (default: expert); see docs/balance.md")
-      ->check(CLI::IsMember(profiles))
-      ->needs(autoplayFlag);
-  int levels = 0;
-  cli.add_option("--levels", levels, "Stop after N levels have ended (cleared, failed or restarted)")->check(wholePositive);
-  std::string report;
-  cli.add_option("--report", report,
-                 "With --autoplay: write the bot's figures as JSON to FILE, with the idle control's beside them (the "
-                 "same levels replayed with no input)");
-
-  std::string levelSet;
-  cli.add_option("--level-set", levelSet,
-                 "Play this level set (Default, Ketch83, Ketch83_Sort) whatever the experiment group chooses");
-
-  cli.add_subcommand("play", "Play the game (the default)");
+  PlayArgs p;
+  const PlayOptions rootPlay = AddPlayOptions(cli, p, kPlayGroup);
+  CLI::App* play = cli.add_subcommand("play", "Play the game (the default: play's options work without the word play)");
+  const PlayOptions playOptions = AddPlayOptions(*play, p, "Options");
   for (auto add : commands::kSubcommands) add(cli, result.run);
+
+  cli.footer("Each subcommand's options: tidefire SUBCOMMAND --help.\n\nKeys:\n" +
+             KeyListText(2));
+  AddFooters(cli, "", CommonOptionNames(cli));
 
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     // Help and version exit 0; every usage error exits 2.
-    result.exitCode = cli.exit(e) == 0 ? 0 : 2;
+    result.exitCode = cli.exit(e) == 0 ? 0 : kUsageError;
     result.done = true;
     return result;
   }
-  o.command = result.run ? Command::Subcommand : Command::Play;
-  o.headless = headless;
-  if (frames > 0) o.frames = frames;
-  o.dataDir = dataDir.empty() ? DefaultDataDir() : dataDir;
-  if (seedOpt->count() > 0) o.seed = seed;
-  o.screenshot = screenshot;
-  o.autoplay = autoplay;
-  if (levels > 0) o.levels = levels;
-  o.report = report;
-  o.profile = profile;
-  o.levelSet = levelSet;
+
+  const bool playing = !result.run;
+  if (!playing) {
+    for (CLI::Option* opt : rootPlay.all())
+      if (opt->count() > 0) {
+        UsageError(result, opt->get_name() + " is an option of play, not of " + ChosenCommand(cli));
+        return result;
+      }
+  } else {
+    if (Given(rootPlay.report, playOptions.report) > 0 && !p.autoplay) {
+      UsageError(result, "--report " + p.report + ": needs --autoplay (the report holds the bot's figures)");
+      return result;
+    }
+    if (Given(rootPlay.profile, playOptions.profile) > 0 && !p.autoplay) {
+      UsageError(result, "--profile " + p.profile + ": needs --autoplay (it chooses the bot's profile)");
+      return result;
+    }
+  }
+  if (c.headless && screenshotOpt->count() > 0) {
+    UsageError(result, "--screenshot " + c.screenshot +
+                           ": nothing is drawn with --headless, so there is no frame to save; leave out one of the two");
+    return result;
+  }
+
+  o.command = playing ? Command::Play : Command::Subcommand;
+  o.headless = c.headless;
+  if (c.frames > 0) o.frames = c.frames;
+  o.dataDir = c.dataDir.empty() ? DefaultDataDir() : c.dataDir;
+  if (seedOpt->count() > 0) o.seed = c.seed;
+  o.screenshot = c.screenshot;
+  o.autoplay = p.autoplay;
+  if (p.levels > 0) o.levels = p.levels;
+  o.report = p.report;
+  o.profile = p.profile;
+  o.levelSet = p.levelSet;
 #ifdef TIDEFIRE_DEBUG_BUILD
   o.dev = true;
 #else
-  o.dev = dev;
+  o.dev = c.dev;
 #endif
-  engine::Log::ParseLevel(logLevel, o.logLevel);
+  engine::Log::ParseLevel(c.logLevel, o.logLevel);
   o.logLevelGiven = logLevelOpt->count() > 0;
   return result;
 }

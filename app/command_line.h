@@ -25,7 +25,7 @@ struct Options {
   std::string report;             // the autoplay figures as JSON
   std::string profile = "expert"; // the autoplay bot's human profile
   std::string levelSet;           // play this level set whatever the experiment group says
-  engine::LogLevel logLevel = engine::LogLevel::Info;
+  engine::LogLevel logLevel = engine::LogLevel::Warning;
   bool logLevelGiven = false;     // --log-level was on the command line
 };
 
@@ -39,7 +39,12 @@ struct ParseResult {
   bool done = false;  // --help, --version or an error: exit with exitCode
 };
 
-// Parses argv. Help and errors are printed to stdout / stderr here.
+// Parses argv. Help and errors are printed to stdout / stderr here: a usage error is one line on
+// stderr naming the option, the value and what is allowed, with exit code 2.
+//
+// The common options (window, clock, data folder, log) belong to the program and may stand before
+// or after the subcommand. Play's own options are listed by `tidefire play --help`; they are also
+// taken without the word `play`, since play is the default.
 ParseResult ParseCommandLine(int argc, const char* const* argv);
 
 // $XDG_DATA_HOME/tidefire, else ~/.local/share/tidefire, else ./tidefire-data.

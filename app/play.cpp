@@ -9,6 +9,8 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "app/assets_dir.h"
+#include "app/commands/option_checks.h"
 #include "app/game_session.h"
 #include "app/level_attempt.h"
 #include "app/run_setup.h"
@@ -79,6 +81,7 @@ nlohmann::json RunIdleControl(const Options& options, const BotRun& run) {
 
 int RunPlay(const Options& options) {
   if (!PrepareDataFolder(options, "tidefire.log")) return 1;
+  engine::Log::Info("Content from {}", AssetsDir().string());
   BotRun botRun;
   bool withBot = false;
   {
@@ -98,8 +101,11 @@ int RunPlay(const Options& options) {
     }
     try {
       session.Start();
-    } catch (const UnknownLevelSet& e) {
-      std::cerr << "tidefire: " << e.what() << "\n";
+    } catch (const UnknownLevelSet&) {
+      std::vector<std::string> names;
+      for (const auto& set : session.scene().levelAsset->constants()) names.push_back(set.名前);
+      std::cerr << "tidefire: --level-set: '" << options.levelSet
+                << "' is not allowed: one of the level sets " << commands::ListOfNames(names) << "\n";
       return 2;
     } catch (const LevelFileError& e) {
       engine::Log::Error("Cannot start: {}", e.what());

@@ -2,20 +2,26 @@
 
 #include <filesystem>
 #include <iostream>
+#include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/private_folder.h"
 
 namespace app {
 
 bool PrepareDataFolder(const Options& options, const char* logFileName) {
-  std::error_code ec;
-  std::filesystem::create_directories(options.dataDir, ec);
-  if (ec) {
-    std::cerr << "tidefire: cannot create the data folder " << options.dataDir << ": " << ec.message() << "\n";
+  std::string error;
+  if (!engine::MakePrivateFolders(options.dataDir, error)) {
+    std::cerr << "tidefire: cannot create the data folder " << options.dataDir << ": " << error << "\n";
     return false;
   }
   engine::Log::SetConsoleLevel(options.logLevel);
-  engine::Log::SetFile(std::filesystem::path(options.dataDir) / logFileName);
+  const std::filesystem::path log = std::filesystem::path(options.dataDir) / logFileName;
+  if (!engine::Log::SetFile(log, &error)) {
+    std::cerr << "tidefire: cannot open the log " << logFileName << " in the data folder " << options.dataDir << ": "
+              << error << "\n";
+    return false;
+  }
   return true;
 }
 

@@ -6,8 +6,9 @@
 
 namespace app {
 
-// Creates the data folder and logs to `logFileName` inside it; false (with a message on stderr)
-// when the folder cannot be made.
+// Creates the data folder (owner-only) and logs to `logFileName` inside it; false, with one line on
+// stderr naming the folder and the reason, when the folder cannot be made or the log not opened.
+// Nothing already in the folder is changed either way.
 bool PrepareDataFolder(const Options& options, const char* logFileName);
 engine::EngineOptions EngineOptionsFor(const Options& options);
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0
+  libsdl2-dev libasound2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0
   libbullet-dev
   nlohmann-json3-dev libcli11-dev libspdlog-dev libfmt-dev
   libstb-dev libsqlite3-dev sqlite3 libcairo2-dev

@@ -21,6 +21,7 @@
 
 #include "app/assets_dir.h"
 #include "app/balance_report.h"
+#include "app/commands/option_checks.h"
 #include "app/commands/subcommands.h"
 #include "app/level_attempt.h"
 #include "app/run_setup.h"
@@ -89,9 +90,12 @@ int RunBalance(const Options& options, const BalanceArgs& args) {
     return 1;
   }
   if (!args.levelSet.empty()) {
+    std::vector<std::string> names;
+    for (const LevelSetSpec& s : sets) names.push_back(s.名前);
     std::erase_if(sets, [&](const LevelSetSpec& s) { return s.名前 != args.levelSet; });
     if (sets.empty()) {
-      std::cerr << "tidefire: --level-set: no level set named '" << args.levelSet << "' (see --help)\n";
+      std::cerr << "tidefire: --level-set: '" << args.levelSet << "' is not allowed: one of the level sets "
+                << ListOfNames(names) << "\n";
       return 2;
     }
   }

@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -6,8 +9,11 @@
 
 #include <fmt/format.h>
 
+#include "app/commands/option_checks.h"
 #include "app/commands/subcommands.h"
 #include "app/drone_view.h"
+#include "app/progress_line.h"
+#include "app/run_setup.h"
 #include "engine/core/engine.h"
 #include "engine/platform/app_host.h"
 #include "engine/core/log.h"
@@ -23,7 +29,22 @@ struct FlyOptions {
   std::string report;
 };
 
+// The longest flight asked for: about 32 simulated years.
+constexpr double kMaxDurationS = 1e9;
+
+// Flies headless to `duration`, a simulated second at a time, so that a long flight can say how far
+// it has come.
+void FlyHeadless(drone::droneFlight& flight, double duration) {
+  ProgressLine progress("drone fly");
+  while (flight.simulatedSeconds() < duration - 1e-9) {
+    flight.Run(std::min(1.0, duration - flight.simulatedSeconds()));
+    progress.Show(flight.simulatedSeconds(), duration, "simulated s");
+  }
+  progress.Finish();
+}
+
 int Fly(const Options& options, const FlyOptions& fly) {
+  if (!PrepareDataFolder(options, "tidefire_drone.log")) return 1;
   drone::FlightSettings settings;
   settings.circuit = fly.route == "circuit";
   settings.dataDir = options.dataDir;
@@ -34,7 +55,7 @@ int Fly(const Options& options, const FlyOptions& fly) {
 
   const auto begin = std::chrono::steady_clock::now();
   if (options.headless) {
-    flight.Run(fly.duration);
+    FlyHeadless(flight, fly.duration);
   } else {
     // In a window the flight runs in real time until it is closed or the duration has passed.
     engine::AppHostOptions hostOptions;
@@ -91,10 +112,14 @@ void AddDroneCommand(CLI::App& cli, SubcommandRun& run) {
   auto fly = std::make_shared<FlyOptions>();
   auto* flyCmd = sub->add_subcommand("fly", "Fly a drone around the default circuit or hold a steered point");
   flyCmd->add_option("--route", fly->route, "circuit (default) or point")
-      ->check(CLI::IsMember({"circuit", "point"}));
-  flyCmd->add_option("--duration", fly->duration, "Seconds of simulated flight (default 60)")
-      ->check(CLI::PositiveNumber);
-  flyCmd->add_option("--report", fly->report, "Also write the tracking figures as JSON to this file");
+      ->check(OneOf({"circuit", "point"}))
+      ->type_name("ROUTE");
+  flyCmd->add_option("--duration", fly->duration,
+                     "Seconds of simulated flight (default 60, at most 1e9); a long flight shows its progress")
+      ->check(PositiveNumber(kMaxDurationS, "seconds of simulated flight"))
+      ->type_name("S");
+  flyCmd->add_option("--report", fly->report, "Also write the tracking figures as JSON to this file")
+      ->type_name("FILE");
   flyCmd->parse_complete_callback([&run, fly] {
     run = [fly](const Options& options) { return Fly(options, *fly); };
   });

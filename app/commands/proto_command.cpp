@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/commands/option_checks.h"
 #include "app/commands/subcommands.h"
 #include "app/run_setup.h"
 #include "engine/core/engine.h"
@@ -80,7 +81,7 @@ int RunProto(const Options& options, const ProtoArgs& args) {
 void AddProtoCommand(CLI::App& cli, SubcommandRun& run) {
   auto* sub = cli.add_subcommand("proto", "Play the prototype scene of three one-touch levels (keys 1-3 jump)");
   auto args = std::make_shared<ProtoArgs>();
-  sub->add_option("--level", args->level, "Level to begin with, 1 to 3 (default 1)")->check(CLI::Range(1, 3));
+  sub->add_option("--level", args->level, "Level to begin with, 1 to 3 (default 1)")->check(WholeNumber(1, 3))->type_name("N");
   sub->add_flag("--autoplay", args->autoplay, "Let a bot tap (it misses one level in three on purpose)");
   sub->parse_complete_callback([&run, args] {
     run = [args](const Options& options) { return RunProto(options, *args); };

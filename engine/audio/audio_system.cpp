@@ -1,8 +1,11 @@
 #include "engine/audio/audio_system.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +17,20 @@ namespace engine {
 
 namespace {
 constexpr int kOutputRate = 48000;
+
+// libasound reports every probe that fails (no card, no configuration for a device) on standard
+// error; on a machine without sound that is a screenful while SDL looks for a device. Its reports
+// go to the log at debug level instead, and the audio system says once what came of the search.
+__attribute__((format(printf, 5, 6))) void AlsaReport(const char* file, int line, const char* function, int err,
+                                                      const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  Log::Debug("[Audio] ALSA {}:{} {}: {}{}{}", file ? file : "?", line, function ? function : "?", text,
+             err ? ": " : "", err ? snd_strerror(err) : "");
+}
 
 std::vector<std::filesystem::path> DefaultRoots() {
   std::vector<std::filesystem::path> roots;
@@ -27,15 +44,19 @@ std::vector<std::filesystem::path> DefaultRoots() {
       start = end + 1;
     }
   }
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  // An installed program's content lies beside it (<prefix>/share/tidefire/assets for
+  // <prefix>/bin/tidefire) and comes before the build's folders.
+  const std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "tidefire" / "assets";
+  if (!ec && std::filesystem::is_directory(installed, ec)) roots.push_back(installed);
 #ifdef TIDEFIRE_BUILD_ASSETS
   roots.emplace_back(TIDEFIRE_BUILD_ASSETS);
 #endif
 #ifdef TIDEFIRE_SOURCE_ASSETS
   roots.emplace_back(TIDEFIRE_SOURCE_ASSETS);
 #endif
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
+  if (!exe.empty()) {
     roots.push_back(exe.parent_path() / "assets");
     roots.push_back(exe.parent_path().parent_path() / "assets");
   }
@@ -61,8 +82,7 @@ AudioBackend BackendFromEnvironment(AudioBackend asked) {
 }  // namespace
 
 AudioSystem::AudioSystem(AudioBackend backend) : mixer_(kOutputRate), roots_(DefaultRoots()) {
-  if (BackendFromEnvironment(backend) == AudioBackend::Sdl && !OpenDevice())
-    Log::Info("[Audio] no audio device; using the null backend");
+  if (BackendFromEnvironment(backend) == AudioBackend::Sdl) OpenDevice();
   scratch_.resize(2048 * 2);
 }
 
@@ -94,7 +114,12 @@ AudioSystem& AudioSystem::Install(Engine& engine, AudioBackend backend) {
 AudioSystem& AudioSystem::Of(Engine& engine) { return Install(engine, AudioBackend::Auto); }
 
 bool AudioSystem::OpenDevice() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  snd_lib_error_set_handler(&AlsaReport);
+  auto silent = [](const char* why) {
+    Log::Warning("[Audio] no sound device ({}); the game plays silently", why && *why ? why : "none found");
+    return false;
+  };
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return silent(SDL_GetError());
   SDL_AudioSpec want{};
   want.freq = kOutputRate;
   want.format = AUDIO_F32SYS;
@@ -105,11 +130,12 @@ bool AudioSystem::OpenDevice() {
   SDL_AudioSpec have{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
+    const std::string why = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
+    return silent(why.c_str());
   }
   SDL_PauseAudioDevice(device_, 0);
-  Log::Info("[Audio] device open: {} Hz stereo", have.freq);
+  Log::Info("[Audio] device open through {}: {} Hz stereo", SDL_GetCurrentAudioDriver(), have.freq);
   return true;
 }
 

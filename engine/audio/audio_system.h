@@ -5,7 +5,8 @@
 // Backends: an SDL2 audio device (float stereo), or the null backend, which mixes into a scratch
 // buffer as time passes so that play positions, loops and ends behave exactly as with a device.
 // The null backend is used when asked for, when no window has been opened (headless), or when no
-// device can be opened. Set TIDEFIRE_AUDIO=null or =sdl to force one.
+// device can be opened (logged as one warning; libasound's own reports go to the log at debug level).
+// Set TIDEFIRE_AUDIO=null or =sdl to force one.
 //
 // Clip loading: LoadAsync("Sounds/gun_fire") finds "<root>/Sounds/gun_fire.wav" in the search roots,
 // decodes it on a worker thread and hands the result to the main thread at the start of a later
@@ -65,8 +66,9 @@ class AudioSystem {
   bool isNull() const { return device_ == 0; }
   Mixer& mixer() { return mixer_; }
 
-  // Folders searched for resources, in order. Defaults: $TIDEFIRE_ASSETS (':'-separated), the
-  // build's generated assets, the source assets, and "assets" beside and above the executable.
+  // Folders searched for resources, in order. Defaults: $TIDEFIRE_ASSETS (':'-separated), an
+  // installed program's <prefix>/share/tidefire/assets, the build's generated assets, the source
+  // assets, and "assets" beside and above the executable.
   const std::vector<std::filesystem::path>& searchRoots() const { return roots_; }
   void SetSearchRoots(std::vector<std::filesystem::path> roots) { roots_ = std::move(roots); }
   void AddSearchRoot(std::filesystem::path root) { roots_.insert(roots_.begin(), std::move(root)); }

@@ -1,16 +1,25 @@
 #include "engine/core/log.h"
 
 #include <cxxabi.h>
-#include <spdlog/sinks/basic_file_sink.h>
+#include <fcntl.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <typeinfo>
 #include <vector>
+
+#include "engine/core/private_folder.h"
 
 namespace engine {
 
@@ -23,7 +32,7 @@ struct LogState {
   std::shared_ptr<spdlog::logger> file;
   std::map<int, Log::Listener> listeners;
   int nextId = 1;
-  LogLevel consoleLevel = LogLevel::Info;
+  LogLevel consoleLevel = LogLevel::Warning;
 
   LogState() {
     auto sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
@@ -40,6 +49,7 @@ LogState& State() {
 
 spdlog::level::level_enum ToSpd(LogLevel l) {
   switch (l) {
+    case LogLevel::Debug: return spdlog::level::debug;
     case LogLevel::Info: return spdlog::level::info;
     case LogLevel::Warning: return spdlog::level::warn;
     case LogLevel::Error: return spdlog::level::err;
@@ -56,19 +66,25 @@ std::string Demangle(const char* name) {
   return out;
 }
 
-}  // namespace
-
-void Log::Write(LogLevel level, std::string_view line) {
+void WriteLine(LogLevel level, std::string_view line, bool serviceReport) {
   LogState& s = State();
-  std::vector<Listener> listeners;
+  std::vector<Log::Listener> listeners;
   {
     std::lock_guard lock(s.mutex);
-    if (level >= s.consoleLevel && s.consoleLevel != LogLevel::Off) s.console->log(ToSpd(level), "{}", line);
+    const bool toConsole = serviceReport ? s.consoleLevel == LogLevel::Debug
+                                         : level >= s.consoleLevel && s.consoleLevel != LogLevel::Off;
+    if (toConsole) s.console->log(ToSpd(level), "{}", line);
     if (s.file) s.file->log(ToSpd(level), "{}", line);
     for (auto& [id, l] : s.listeners) listeners.push_back(l);
   }
   for (auto& l : listeners) l(level, line);
 }
+
+}  // namespace
+
+void Log::Write(LogLevel level, std::string_view line) { WriteLine(level, line, false); }
+
+void Log::ServiceReport(LogLevel level, std::string_view line) { WriteLine(level, line, true); }
 
 void Log::Exception(const std::exception& e) { Error("{}: {}", Demangle(typeid(e).name()), e.what()); }
 
@@ -87,17 +103,58 @@ void Log::SetConsoleLevel(LogLevel level) {
   State().consoleLevel = level;
 }
 
-void Log::SetFile(const std::filesystem::path& path) {
+namespace {
+
+// Makes sure `path` is a regular file of ours before the sink opens it: created 0600 when missing,
+// never through a symbolic link. Throws with the reason.
+void PrepareLogFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    throw spdlog::spdlog_ex(errno == ELOOP ? std::string("it is a symbolic link") : std::strerror(errno));
+  }
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (regular) ::fchmod(fd, 0600);
+  ::close(fd);
+  if (!regular) throw spdlog::spdlog_ex("not a regular file");
+}
+
+// After the sink has opened `path`: the stream must be the file that the name now names, not
+// something swapped in since it was prepared.
+void CheckOpenedLogFile(const std::string& path, std::FILE* stream) {
+  struct stat opened {}, named {};
+  if (::fstat(::fileno(stream), &opened) != 0 || ::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) ||
+      opened.st_ino != named.st_ino || opened.st_dev != named.st_dev)
+    throw spdlog::spdlog_ex("the file changed while it was being opened");
+}
+
+}  // namespace
+
+bool Log::SetFile(const std::filesystem::path& path, std::string* error) {
   LogState& s = State();
   std::lock_guard lock(s.mutex);
   s.file.reset();
-  if (path.empty()) return;
-  std::filesystem::create_directories(path.parent_path());
-  auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), false);
-  s.file = std::make_shared<spdlog::logger>("tidefire-file", sink);
+  if (path.empty()) return true;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  std::string folderError;
+  if (path.has_parent_path() && !MakePrivateFolders(path.parent_path(), folderError)) return fail(folderError);
+  try {
+    spdlog::file_event_handlers events;
+    events.before_open = [](const spdlog::filename_t& name) { PrepareLogFile(name); };
+    events.after_open = [](const spdlog::filename_t& name, std::FILE* stream) { CheckOpenedLogFile(name, stream); };
+    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path.string(), kLogFileBytes, kLogFileCopies,
+                                                                       false, events);
+    s.file = std::make_shared<spdlog::logger>("tidefire-file", sink);
+  } catch (const spdlog::spdlog_ex& e) {
+    return fail(e.what());
+  }
   s.file->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
   s.file->set_level(spdlog::level::trace);
   s.file->flush_on(spdlog::level::info);
+  return true;
 }
 
 int Log::AddListener(Listener listener) {
@@ -114,6 +171,7 @@ void Log::RemoveListener(int id) {
 
 const char* Log::LevelName(LogLevel level) {
   switch (level) {
+    case LogLevel::Debug: return "debug";
     case LogLevel::Info: return "info";
     case LogLevel::Warning: return "warning";
     case LogLevel::Error: return "error";
@@ -123,7 +181,7 @@ const char* Log::LevelName(LogLevel level) {
 }
 
 bool Log::ParseLevel(std::string_view text, LogLevel& out) {
-  for (LogLevel l : {LogLevel::Info, LogLevel::Warning, LogLevel::Error, LogLevel::Off})
+  for (LogLevel l : {LogLevel::Debug, LogLevel::Info, LogLevel::Warning, LogLevel::Error, LogLevel::Off})
     if (text == LevelName(l)) {
       out = l;
       return true;

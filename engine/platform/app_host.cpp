@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -58,6 +61,34 @@ class HeadlessHost final : public AppHost {
   float dt_;
 };
 
+// Shows the program's icon, drawn at build time, on `window`: the installed copy beside an
+// installed program (<prefix>/share/tidefire/assets), else the build tree's.
+void SetProgramIcon(SDL_Window* window) {
+  namespace fs = std::filesystem;
+  const char* const kIcon = "Icons/tidefire-64.png";
+  std::vector<fs::path> places;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) places.push_back(exe.parent_path().parent_path() / "share" / "tidefire" / "assets" / kIcon);
+#ifdef TIDEFIRE_BUILD_ASSETS
+  places.push_back(fs::path(TIDEFIRE_BUILD_ASSETS) / kIcon);
+#endif
+  for (const fs::path& file : places) {
+    if (!fs::is_regular_file(file, ec)) continue;
+    const std::shared_ptr<Texture2D> icon = Texture2D::LoadFromFile(file.string());
+    if (!icon) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, icon->width(), icon->height(), 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    const size_t row = static_cast<size_t>(icon->width()) * 4;
+    for (int y = 0; y < icon->height(); ++y)  // the texture's rows run bottom first, the surface's top first
+      std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
+                  icon->data().data() + static_cast<size_t>(icon->height() - 1 - y) * row, row);
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+    return;
+  }
+}
+
 std::string LowerKeyName(SDL_Keycode key) {
   std::string name = SDL_GetKeyName(key);
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -98,6 +129,7 @@ class WindowHost final : public AppHost {
       Log::Warning(std::string("AppHost: cannot open a window (") + SDL_GetError() + "), running headless");
       return false;
     }
+    SetProgramIcon(window_);
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
       Log::Warning(std::string("AppHost: no OpenGL 3.3 context (") + SDL_GetError() + "), running headless");

@@ -502,7 +502,7 @@ void AdManager::SendError(const std::string& message) {
   std::string text = "AdManager: " + message;
   if (timeoutCount > 0) text += " timeout=" + std::to_string(timeoutCount);
   if (IsDisconnected()) text += " disconnected";
-  engine::Log::Error(text);
+  engine::Log::ServiceReport(engine::LogLevel::Error, text);
 }
 
 void AdManager::Report(const char* words) { SendError(std::string(words) + ToString(_state)); }
@@ -631,7 +631,7 @@ void AdManager::OnAdComplete(bool isInterstitial) {
     if (!tenjinApiKey.empty())
       if (sdk::AttributionService* service = Attribution())
         if (sdk::AttributionInstance* instance = service->GetInstance(tenjinApiKey)) instance->UpdateConversionValue(value);
-    engine::Log::Info("Send Conversion Value: {}", value);
+    engine::Log::ServiceReport(engine::LogLevel::Info, fmt::format("Send Conversion Value: {}", value));
   }
 }
 

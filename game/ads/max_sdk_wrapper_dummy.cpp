@@ -87,7 +87,7 @@ bool MaxSdkWrapperDummy::StartBanner() {
 }
 
 void MaxSdkWrapperDummy::HideBanner() {
-  engine::Log::Info("Disable banner");
+  engine::Log::ServiceReport(engine::LogLevel::Info, "Disable banner");
   if (bannerImage) bannerImage->set_enabled(false);
 }
 
@@ -96,7 +96,8 @@ void MaxSdkWrapperDummy::LoadInterstitial() {
     interstitialLoadTimer = 0.5f + Random01() * 2.5f;
     interstitialLoadState = LoadState::Loading;
   } else {
-    engine::Log::Error("MaxSdkWrapperDummy.LoadInterstitial : busy! {}", Name(interstitialLoadState));
+    engine::Log::ServiceReport(engine::LogLevel::Error,
+                               fmt::format("MaxSdkWrapperDummy.LoadInterstitial : busy! {}", Name(interstitialLoadState)));
   }
 }
 
@@ -105,7 +106,8 @@ void MaxSdkWrapperDummy::LoadRewarded() {
     rewardedLoadTimer = 0.5f + Random01() * 2.5f;
     rewardedLoadState = LoadState::Loading;
   } else {
-    engine::Log::Error("MaxSdkWrapperDummy.LoadRewarded : busy! {}", Name(rewardedLoadState));
+    engine::Log::ServiceReport(engine::LogLevel::Error,
+                               fmt::format("MaxSdkWrapperDummy.LoadRewarded : busy! {}", Name(rewardedLoadState)));
   }
 }
 
@@ -126,7 +128,7 @@ void MaxSdkWrapperDummy::StepLoad(LoadState& state, float& timer, const Action& 
     state = LoadState::None;
     Invoke(failed);
   } else {
-    engine::Log::Info(loadedLine);
+    engine::Log::ServiceReport(engine::LogLevel::Info, loadedLine);
     state = LoadState::Ready;
   }
 }

@@ -1,0 +1,47 @@
+#include "app/key_list.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace app {
+
+namespace {
+
+constexpr std::array kKeys = {
+    KeyUse{"game", "left button or touch", "shoot at the point"},
+    KeyUse{"game", "U, J, M", "an enemy shoots above, at or below the player's height"},
+    KeyUse{"game with --dev", "R, E, W", "retry, clear or fail the level"},
+    KeyUse{"game with --dev", "F, D", "next or previous level"},
+    KeyUse{"drone fly", "Space", "switch between the circuit and the steered point"},
+    KeyUse{"drone fly", "arrow keys", "move the steered point forward, back, left and right"},
+    KeyUse{"drone fly", "W, S", "move the steered point up and down"},
+    KeyUse{"drone fly", "A, D", "turn the steered point's look direction"},
+    KeyUse{"drone fly", "C", "move the camera to its next place"},
+    KeyUse{"proto", "1, 2, 3", "jump to that level"},
+};
+
+}  // namespace
+
+std::span<const KeyUse> KeyList() { return kKeys; }
+
+std::string KeyListText(int indent, std::string_view wherePrefix) {
+  auto chosen = [&](const KeyUse& k) { return std::string_view(k.where).starts_with(wherePrefix); };
+  size_t width = 0;
+  for (const KeyUse& k : kKeys)
+    if (chosen(k)) width = std::max(width, std::strlen(k.keys));
+  const std::string pad(static_cast<size_t>(std::max(0, indent)), ' ');
+  std::string out;
+  const char* where = nullptr;
+  for (const KeyUse& k : kKeys) {
+    if (!chosen(k)) continue;
+    if (!where || std::strcmp(where, k.where) != 0) {
+      where = k.where;
+      out += pad + where + ":\n";
+    }
+    out += pad + "  " + k.keys + std::string(width - std::strlen(k.keys) + 2, ' ') + k.what + "\n";
+  }
+  return out;
+}
+
+}  // namespace app
