@@ -5,6 +5,7 @@
 #include "app/commands/subcommands.h"
 #include "game/debug/human_bot.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -85,6 +86,21 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   cli.add_option("--level-set", levelSet,
                  "Play this level set (Default, Ketch83, Ketch83_Sort) whatever the experiment group chooses");
 
+  bool fullscreen = false;
+  cli.add_flag("--fullscreen", fullscreen, "Open the window full screen (F11 switches; the pause menu remembers the choice)");
+  std::string windowSize;
+  cli.add_option("--window-size", windowSize, "The window's size in points, WIDTHxHEIGHT (default: 540x960)")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            int w = 0, h = 0;
+            char x = 0, rest = 0;
+            if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) == 3 && (x == 'x' || x == 'X') && w >= 64 &&
+                h >= 64 && w <= 16384 && h <= 16384)
+              return {};
+            return "must be WIDTHxHEIGHT with each side 64 to 16384, got '" + text + "'";
+          },
+          "WxH"));
+
   cli.add_subcommand("play", "Play the game (the default)");
   for (auto add : commands::kSubcommands) add(cli, result.run);
 
@@ -107,6 +123,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   o.report = report;
   o.profile = profile;
   o.levelSet = levelSet;
+  o.fullscreen = fullscreen;
+  if (!windowSize.empty()) std::sscanf(windowSize.c_str(), "%d%*c%d", &o.windowWidth, &o.windowHeight);
 #ifdef TIDEFIRE_DEBUG_BUILD
   o.dev = true;
 #else
