@@ -112,32 +112,32 @@ void PauseMenu::Build() {
   dimRect->set_anchorMax({1, 1});
   dimRect->set_sizeDelta({0, 0});
 
-  const Vector2 panelSize{900, 1560};
+  const Vector2 panelSize{900, 1420};
   GameObject* panel = scene.CreateGameObject("Panel", canvas->transform());
   auto* panelImage = panel->AddComponent<engine::Image>();
-  panelImage->set_sprite(ScreenSprites::RoundedRect(450, 780, 40));
+  panelImage->set_sprite(ScreenSprites::RoundedRect(450, 710, 40));
   panelImage->set_color(kPanel);
   Place(panel, {0, 0}, panelSize);
 
-  Label(scene, panel, "Paused", 110, {0, 650}, {800, 140});
-  Button(scene, panel, "Resume", "Resume", {0, 480}, {660, 140}, kGreen, [this] { Close(); });
+  Label(scene, panel, "Paused", 110, {0, 590}, {800, 140});
+  Button(scene, panel, "Resume", "Resume", {0, 430}, {660, 140}, kGreen, [this] { Close(); });
 
   auto volumeRow = [&](const char* name, float y, engine::Ref<engine::Text>& value, std::function<void(int)> change) {
     Label(scene, panel, name, 56, {-250, y}, {280, 110}, engine::TextAnchor::MiddleLeft);
-    Button(scene, panel, (std::string(name) + "Down").c_str(), "-", {40, y}, {120, 110}, kBlue, [change] { change(-1); });
+    Button(scene, panel, (std::string(name) + "Down").c_str(), "-", {20, y}, {120, 110}, kBlue, [change] { change(-1); });
     value = Label(scene, panel, "", 52, {175, y}, {150, 110});
-    Button(scene, panel, (std::string(name) + "Up").c_str(), "+", {310, y}, {120, 110}, kBlue, [change] { change(1); });
+    Button(scene, panel, (std::string(name) + "Up").c_str(), "+", {330, y}, {120, 110}, kBlue, [change] { change(1); });
   };
-  volumeRow("Sound", 310, soundValue_, [this](int d) { ChangeSoundVolume(d); });
-  volumeRow("Music", 170, musicValue_, [this](int d) { ChangeMusicVolume(d); });
+  volumeRow("Sound", 270, soundValue_, [this](int d) { ChangeSoundVolume(d); });
+  volumeRow("Music", 135, musicValue_, [this](int d) { ChangeMusicVolume(d); });
 
-  muteLabel_ = Button(scene, panel, "Mute", "", {0, 20}, {660, 120}, kBlue, [this] { SetMuted(!settings_.muted); });
+  muteLabel_ = Button(scene, panel, "Mute", "", {0, -5}, {660, 120}, kBlue, [this] { SetMuted(!settings_.muted); });
   fullscreenLabel_ =
-      Button(scene, panel, "Fullscreen", "", {0, -130}, {660, 120}, kBlue, [this] { SetFullscreen(!fullscreen_); });
-  Button(scene, panel, "Quit", "Quit", {0, -280}, {660, 120}, kRed, [this] { Quit(); });
+      Button(scene, panel, "Fullscreen", "", {0, -150}, {660, 120}, kBlue, [this] { SetFullscreen(!fullscreen_); });
+  Button(scene, panel, "Quit", "Quit", {0, -295}, {660, 120}, kRed, [this] { Quit(); });
 
-  Label(scene, panel, "Keys", 48, {0, -400}, {760, 70});
-  engine::Text* keys = Label(scene, panel, GameKeysText(options_.devKeys), 34, {0, -580}, {780, 280},
+  Label(scene, panel, "Keys", 48, {0, -405}, {760, 70});
+  engine::Text* keys = Label(scene, panel, GameKeysText(options_.devKeys), 34, {0, -560}, {780, 220},
                              engine::TextAnchor::UpperLeft);
   keys->set_color(Color(0.80f, 0.84f, 0.92f));
   Refresh();
@@ -146,7 +146,7 @@ void PauseMenu::Build() {
 void PauseMenu::Refresh() {
   if (engine::Text* t = soundValue_.get()) t->set_text(Percent(settings_.soundVolume));
   if (engine::Text* t = musicValue_.get()) t->set_text(Percent(settings_.musicVolume));
-  if (engine::Text* t = muteLabel_.get()) t->set_text(settings_.muted ? "Sound: muted" : "Sound: on");
+  if (engine::Text* t = muteLabel_.get()) t->set_text(settings_.muted ? "Mute: on" : "Mute: off");
   if (engine::Text* t = fullscreenLabel_.get()) t->set_text(fullscreen_ ? "Full screen: on" : "Full screen: off");
 }
 
