@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "engine/core/log.h"
@@ -101,6 +102,32 @@ TEST_F(SettingsTest, SavingIsOwnerOnlyLeavesNoTemporaryFileAndReplacesALinkWitho
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, file().string()));
   EXPECT_TRUE(fs::is_directory(file() / "inside"));
   EXPECT_EQ(FilesInDir(), 2);
+}
+
+// Mangled files of every kind (cut, bytes changed, bytes inserted) never raise and always give
+// volumes inside 0..1.
+TEST(SettingsMangled, AnyBytesGiveUsableSettings) {
+  const std::string good = Settings{0.3f, 0.9f, true, true}.ToJson();
+  std::mt19937 random(20261225);
+  engine::LogCapture quiet;
+  for (int i = 0; i < 3000; ++i) {
+    std::string text = good;
+    const int edits = 1 + static_cast<int>(random() % 4);
+    for (int k = 0; k < edits && !text.empty(); ++k) {
+      const size_t at = random() % text.size();
+      switch (random() % 3) {
+        case 0: text.resize(at); break;
+        case 1: text[at] = static_cast<char>(random() % 256); break;
+        default: text.insert(at, 1, static_cast<char>(random() % 256)); break;
+      }
+    }
+    Settings s;
+    ASSERT_NO_THROW(s = Settings::FromJson(text)) << text;
+    ASSERT_GE(s.soundVolume, 0.0f);
+    ASSERT_LE(s.soundVolume, 1.0f);
+    ASSERT_GE(s.musicVolume, 0.0f);
+    ASSERT_LE(s.musicVolume, 1.0f);
+  }
 }
 
 TEST(SettingsSteps, VolumesMoveInTenthsInsideZeroToOne) {
