@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < n; ++i) session.RunFrame();
   };
   if (shot == "loading") {
-    frames(40);
+    // Part way through start-up, which waits a second or more for the advertising SDK.
+    while (session.engine().time().realtimeSinceStartup() < 0.8f) session.RunFrame();
   } else if (shot == "pause") {
     // Windowed frames follow the real clock; play until the level has begun.
     while (session.engine().time().realtimeSinceStartup() < 6.0f) session.RunFrame();
