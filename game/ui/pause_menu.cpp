@@ -69,9 +69,7 @@ engine::Text* Button(engine::Scene& scene, GameObject* parent, const char* name,
   button->face = face;
   button->colour = colour;
   button->onClick.value = std::move(action);
-  GameObject* labelHolder = go;
-  engine::Text* text = Label(scene, labelHolder, caption, static_cast<int>(size.y * 0.42f), {0, 0}, size);
-  return text;
+  return Label(scene, go, caption, static_cast<int>(size.y * 0.42f), {0, 0}, size);
 }
 
 std::string Percent(float volume) { return std::to_string(static_cast<int>(std::lround(volume * 100))) + " %"; }
