@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
@@ -38,6 +39,8 @@ struct CommonArgs {
   std::string logLevel = "warning";
   std::string screenshot;
   bool dev = false;
+  bool fullscreen = false;
+  std::string windowSize;
 };
 
 struct PlayArgs {
@@ -173,6 +176,22 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
           ->check(commands::ImageFileName())
           ->type_name("FILE")
           ->group(kWindowGroup);
+  cli.add_flag("--fullscreen", c.fullscreen,
+               "Open the window full screen (F11 switches; the pause menu remembers the choice)")
+      ->group(kWindowGroup);
+  cli.add_option("--window-size", c.windowSize, "The window's size in points, WIDTHxHEIGHT (default: 540x960)")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            int w = 0, h = 0;
+            char x = 0, rest = 0;
+            if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) == 3 && (x == 'x' || x == 'X') && w >= 64 &&
+                h >= 64 && w <= 16384 && h <= 16384)
+              return {};
+            return "'" + text + "' is not allowed: WIDTHxHEIGHT with each side 64 to 16384";
+          },
+          "WxH"))
+      ->type_name("WxH")
+      ->group(kWindowGroup);
 
   PlayArgs p;
   const PlayOptions rootPlay = AddPlayOptions(cli, p, kPlayGroup);
@@ -227,6 +246,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   o.report = p.report;
   o.profile = p.profile;
   o.levelSet = p.levelSet;
+  o.fullscreen = c.fullscreen;
+  if (!c.windowSize.empty()) std::sscanf(c.windowSize.c_str(), "%d%*c%d", &o.windowWidth, &o.windowHeight);
 #ifdef TIDEFIRE_DEBUG_BUILD
   o.dev = true;
 #else

@@ -25,6 +25,9 @@ struct Options {
   std::string report;             // the autoplay figures as JSON
   std::string profile = "expert"; // the autoplay bot's human profile
   std::string levelSet;           // play this level set whatever the experiment group says
+  bool fullscreen = false;        // open the window full screen
+  int windowWidth = 0;            // the window's size in points (0: the default 540 x 960)
+  int windowHeight = 0;
   engine::LogLevel logLevel = engine::LogLevel::Warning;
   bool logLevelGiven = false;     // --log-level was on the command line
 };

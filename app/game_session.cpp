@@ -8,6 +8,8 @@
 #include "game/flow/game_manager.h"
 #include "game/level/level_asset_manager.h"
 #include "game/support/fps_view.h"
+#include "game/support/sound_manager.h"
+#include "game/ui/pause_menu.h"
 #include "sdk/analytics/desktop_analytics.h"
 
 namespace app {
@@ -27,6 +29,12 @@ GameSession::GameSession(const GameSessionOptions& options) : options_(options) 
   engine::UiSystem::Install(e);
   engine::AppHostOptions hostOptions;
   hostOptions.headless = options.headless;
+  if (options.pauseMenu) settings_ = Settings::Load(options.dataDir);
+  hostOptions.fullscreen = options.fullscreen || settings_.fullscreen;
+  if (options.windowWidth > 0 && options.windowHeight > 0) {
+    hostOptions.width = options.windowWidth;
+    hostOptions.height = options.windowHeight;
+  }
   host_ = engine::AppHost::Create(e, hostOptions);
   if (!e.Get<engine::Haptics>()) e.Provide<engine::Haptics>(std::make_shared<engine::RecordingHaptics>());
 }
@@ -49,6 +57,16 @@ void GameSession::Build() {
   }
   if (DebugManager* debug = scene_.game->debug()) debug->set_developmentBuild(options_.dev);
   if (options_.dev) Tessel::AddFpsView(engine_->scene(), nullptr);  // the frame-rate readout, top left
+  if (options_.pauseMenu) {
+    engine::AppHost* host = host_.get();
+    PauseMenuOptions po;
+    po.settingsFolder = options_.dataDir;
+    po.sound = scene_.sound;
+    po.setFullscreen = [host](bool on) { return host->SetFullscreen(on); };
+    po.fullscreen = host_->fullscreen();
+    po.devKeys = options_.dev;
+    PauseMenu::Install(*engine_, po, settings_);
+  }
 }
 
 void GameSession::Start() {

@@ -15,6 +15,7 @@
 #include "app/main_scene.h"
 #include "engine/core/engine.h"
 #include "engine/platform/app_host.h"
+#include "game/data/settings.h"
 
 namespace app {
 
@@ -33,6 +34,11 @@ struct GameSessionOptions {
   std::string remoteValues;
   bool dev = false;                     // development features (debug menu and keys, frame-rate readout)
   std::string levelSet;                 // empty: the experiment group's set
+  // The desktop game: settings from DATA/settings.json and the pause menu (Esc, focus loss, F11).
+  bool pauseMenu = false;
+  bool fullscreen = false;              // start full screen (also when the settings say so)
+  int windowWidth = 0;                  // the window's size in points; 0: the default
+  int windowHeight = 0;
 };
 
 class GameSession {
@@ -59,6 +65,7 @@ class GameSession {
   std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<engine::AppHost> host_;
   MainScene scene_;
+  Settings settings_;
   bool built_ = false;
 };
 

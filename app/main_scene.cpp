@@ -15,6 +15,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "game/ads/hidden_command.h"
 #include "sdk/ingame_ads/in_game_ad_placement.h"
 #include "engine/render/camera.h"
@@ -31,6 +32,9 @@
 #include "game/level/level_asset_manager.h"
 #include "game/level/level_manager.h"
 #include "game/level/level_template_builder.h"
+#include "game/support/loading_logo.h"
+#include "game/support/loading_logo_view.h"
+#include "game/support/loading_screen.h"
 #include "game/support/sound_manager.h"
 #include "game/ui/effect_manager.h"
 #include "game/ui/drone_body.h"
@@ -116,6 +120,34 @@ engine::RectTransform* FullScreen(engine::GameObject* go) {
   return rt;
 }
 
+// The loading screen on the start-up cover: the game's name, the loading gauge and a caption.
+Tessel::LoadingScreen* BuildLoadingScreen(engine::Scene& scene, engine::GameObject* cover) {
+  auto* screen = cover->AddComponent<Tessel::LoadingScreen>();
+  engine::GameObject* title = Child(scene, "Title", cover);
+  auto* titleRect = title->AddComponent<engine::RectTransform>();
+  auto* titleText = title->AddComponent<engine::Text>();
+  titleText->set_text("TIDEFIRE");
+  titleText->set_fontSize(150);
+  titleText->set_color({0.98f, 0.78f, 0.20f, 1});
+  titleText->set_alignment(engine::TextAnchor::MiddleCenter);
+  titleText->set_horizontalOverflow(engine::HorizontalWrapMode::Overflow);
+  titleText->set_raycastTarget(false);
+  titleRect->set_sizeDelta({1000, 220});
+  titleRect->set_anchoredPosition({0, 120});
+  screen->logo = Tessel::AddLoadingLogo(scene, cover, -120);
+  engine::GameObject* caption = Child(scene, "Caption", cover);
+  auto* captionRect = caption->AddComponent<engine::RectTransform>();
+  auto* captionText = caption->AddComponent<engine::Text>();
+  captionText->set_text("Loading");
+  captionText->set_fontSize(48);
+  captionText->set_color({0.75f, 0.80f, 0.90f, 1});
+  captionText->set_alignment(engine::TextAnchor::MiddleCenter);
+  captionText->set_raycastTarget(false);
+  captionRect->set_sizeDelta({600, 80});
+  captionRect->set_anchoredPosition({0, -210});
+  return screen;
+}
+
 // The in-game advertising placements: a billboard template beside the level. Fills in the
 // placements' share of the advertising manager's set-up.
 void BuildAdmix(engine::Scene& scene, engine::GameObject* parent, AdManager::Links& ad) {
@@ -153,13 +185,15 @@ MainScene BuildMainScene(engine::Engine& engine, bool start) {
   engine::GameObject* uiRoot = Child(scene, "UiManager", root);
   auto* ui = uiRoot->AddComponent<UiManager>();
   // The black cover: a canvas of its own above every game screen; the consent dialog brings its own.
+  // The loading screen is drawn on it, so it shows and hides with the cover.
   engine::GameObject* black = Child(scene, "Black", uiRoot);
   black->AddComponent<engine::Canvas>()->set_sortingOrder(500);
-  black->AddComponent<engine::CanvasScaler>();
+  black->AddComponent<engine::CanvasScaler>()->screenMatchMode = engine::ScreenMatchMode::Expand;
   black->AddComponent<engine::GraphicRaycaster>();
   engine::GameObject* cover = Child(scene, "Cover", black);
   FullScreen(cover);
   cover->AddComponent<engine::Image>()->set_color({0, 0, 0, 1});
+  auto* loading = BuildLoadingScreen(scene, black);
   engine::GameObject* gdprRoot = Child(scene, "GdprRoot", uiRoot);
   black->SetActive(false);
   gdprRoot->SetActive(false);
@@ -169,6 +203,10 @@ MainScene BuildMainScene(engine::Engine& engine, bool start) {
   auto* sound = Child(scene, "SoundManager", root)->AddComponent<Tessel::SoundManager>();
   sound->assetRootPath = "Sounds";  // the effects the build synthesises into assets/Sounds
   auto* ad = Child(scene, "AdManager", root)->AddComponent<AdManager>();
+  loading->sound = sound;
+  // The cover's stages after its showing: the advertising SDK's start, which the consent check
+  // waits for (the longest part of start-up).
+  loading->stages.value = {[ad] { return ad->SdkReady(); }};
 
   engine::GameObject* gameObj = Child(scene, "GameManager", root);
   auto* game = gameObj->AddComponent<GameManager>();
@@ -215,7 +253,7 @@ MainScene BuildMainScene(engine::Engine& engine, bool start) {
                .mainCamera = mainCamera,
                .inGameAds = engine.Get<sdk::InGameAds>()});
 
-  MainScene built{root, main, game, ad, ui, input, camera, level, levelAsset, player, gameUi};
+  MainScene built{root, main, game, ad, ui, input, camera, level, levelAsset, player, gameUi, sound};
   if (start) StartMainScene(built);
   return built;
 }

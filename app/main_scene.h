@@ -12,6 +12,9 @@ class LevelManager;
 class LevelAssetManager;
 class PlayerManager;
 class GameUiManager;
+namespace Tessel {
+class SoundManager;
+}
 
 namespace app {
 
@@ -27,6 +30,7 @@ struct MainScene {
   LevelAssetManager* levelAsset = nullptr;
   PlayerManager* player = nullptr;
   GameUiManager* gameUi = nullptr;
+  Tessel::SoundManager* sound = nullptr;
 };
 
 // Creates the scene objects (the level sets from assets/levels included), wires them and, when

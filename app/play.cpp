@@ -91,6 +91,10 @@ int RunPlay(const Options& options) {
     so.headless = options.headless;
     so.dev = options.dev;
     so.levelSet = options.levelSet;
+    so.pauseMenu = true;
+    so.fullscreen = options.fullscreen;
+    so.windowWidth = options.windowWidth;
+    so.windowHeight = options.windowHeight;
     GameSession session(so);
     std::shared_ptr<Autoplay> bot;
     if (options.autoplay) {

@@ -17,6 +17,7 @@ bool AudioSource::EnsureVoice() {
   m.SetVolume(voice_, volume_);
   m.SetPitch(voice_, pitch_);
   m.SetLoop(voice_, loop_);
+  m.SetIgnoresPause(voice_, ignoreListenerPause_);
   return true;
 }
 
@@ -43,6 +44,11 @@ void AudioSource::set_pitch(float p) {
 void AudioSource::set_loop(bool on) {
   loop_ = on;
   if (voice_ >= 0) system_->mixer().SetLoop(voice_, loop_);
+}
+
+void AudioSource::set_ignoreListenerPause(bool on) {
+  ignoreListenerPause_ = on;
+  if (voice_ >= 0) system_->mixer().SetIgnoresPause(voice_, on);
 }
 
 void AudioSource::Play() {

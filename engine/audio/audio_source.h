@@ -14,7 +14,12 @@ class AudioSource final : public ComponentBase<AudioSource> {
  public:
   AudioSource() = default;
   AudioSource(const AudioSource& o)
-      : ComponentBase(o), clip_(o.clip_), volume_(o.volume_), pitch_(o.pitch_), loop_(o.loop_) {}
+      : ComponentBase(o),
+        clip_(o.clip_),
+        volume_(o.volume_),
+        pitch_(o.pitch_),
+        loop_(o.loop_),
+        ignoreListenerPause_(o.ignoreListenerPause_) {}
   ~AudioSource() override;
 
   const std::shared_ptr<AudioClip>& clip() const { return clip_; }
@@ -26,6 +31,9 @@ class AudioSource final : public ComponentBase<AudioSource> {
   void set_pitch(float p);
   bool loop() const { return loop_; }
   void set_loop(bool on);
+  // Keeps playing while the game is paused (see Mixer::SetAllPaused); off by default.
+  bool ignoreListenerPause() const { return ignoreListenerPause_; }
+  void set_ignoreListenerPause(bool on);
 
   void Play();
   void Stop();
@@ -47,6 +55,7 @@ class AudioSource final : public ComponentBase<AudioSource> {
   float volume_ = 1;
   float pitch_ = 1;
   bool loop_ = false;
+  bool ignoreListenerPause_ = false;
   AudioSystem* system_ = nullptr;
   int voice_ = -1;
 };

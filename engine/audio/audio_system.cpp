@@ -106,7 +106,10 @@ AudioSystem& AudioSystem::Install(Engine& engine, AudioBackend backend) {
   engine.Provide<AudioSystem>(system);
   Engine* e = &engine;
   engine.AddHook(FramePhase::Events, [raw, e] {
-    if (e->Get<AudioSystem>() == raw) raw->Update(e->time().unscaledDeltaTime());
+    if (e->Get<AudioSystem>() != raw) return;
+    // The game's pause holds every sound but those that ignore it.
+    raw->mixer().SetAllPaused(e->paused());
+    raw->Update(e->time().frameInterval());
   });
   return *raw;
 }

@@ -79,7 +79,8 @@ class AudioSystem {
   int pendingLoads() const;
 
   // Start of every frame: hands finished loads to their requests; the null backend advances the
-  // mixer by `unscaledDeltaTime`.
+  // mixer by `unscaledDeltaTime` (the frame's interval, which runs on under a pause, so the music
+  // behind a pause menu moves on as it does on a device).
   void Update(float unscaledDeltaTime);
 
  private:

@@ -93,6 +93,22 @@ void Mixer::SetTime(int v, double seconds) {
   voice.position = std::clamp(seconds * voice.clip->frequency(), 0.0, frames);
 }
 
+void Mixer::SetAllPaused(bool paused) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  allPaused_ = paused;
+}
+
+bool Mixer::allPaused() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return allPaused_;
+}
+
+void Mixer::SetIgnoresPause(int v, bool ignores) {
+  if (!Valid(v)) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  voices_[v].ignoresPause = ignores;
+}
+
 bool Mixer::IsPlaying(int v) const {
   if (!Valid(v)) return false;
   std::lock_guard<std::mutex> lock(mutex_);
@@ -125,6 +141,7 @@ void Mixer::Mix(float* out, int frames) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (Voice& voice : voices_) {
     if (!voice.used || !voice.playing || voice.paused || !voice.clip) continue;
+    if (allPaused_ && !voice.ignoresPause) continue;
     const AudioClip& clip = *voice.clip;
     const long length = clip.samples();
     const int ch = clip.channels();

@@ -36,6 +36,11 @@ class Mixer {
   void SetPitch(int voice, float pitch);
   void SetLoop(int voice, bool loop);
   void SetTime(int voice, double seconds);
+  // The pause of everything: while set, every voice holds its place except those that ignore it
+  // (the music under a pause menu). A held voice still counts as playing.
+  void SetAllPaused(bool paused);
+  bool allPaused() const;
+  void SetIgnoresPause(int voice, bool ignores);
 
   // Playing: started and neither stopped, paused nor at the end of a non-looping clip.
   bool IsPlaying(int voice) const;
@@ -56,6 +61,7 @@ class Mixer {
     bool playing = false;
     bool paused = false;
     bool loop = false;
+    bool ignoresPause = false;
     float volume = 1;
     float gain = 1;  // the volume reached by the last mix; changes are ramped over one buffer
     float pitch = 1;
@@ -66,6 +72,7 @@ class Mixer {
 
   mutable std::mutex mutex_;
   Voice voices_[kMaxVoices];
+  bool allPaused_ = false;
   int outputRate_;
   std::atomic<float> lastPeak_{0};
 };

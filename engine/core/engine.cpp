@@ -105,12 +105,14 @@ void Engine::Frame(float unscaledDeltaTime) {
   Scope running(*this);
   time_.BeginFrame(unscaledDeltaTime);
   RunHooks(FramePhase::Events);
-  while (time_.NextFixedStep()) scene_->RunFixedUpdate();
-  time_.EndFixedSteps();
-  scene_->RunUpdate();
-  routines_.Step();
-  scene_->RunLateUpdate();
-  scene_->FlushDestroyed();
+  if (!time_.paused()) {
+    while (time_.NextFixedStep()) scene_->RunFixedUpdate();
+    time_.EndFixedSteps();
+    scene_->RunUpdate();
+    routines_.Step();
+    scene_->RunLateUpdate();
+    scene_->FlushDestroyed();
+  }
   RunHooks(FramePhase::Render);
 }
 

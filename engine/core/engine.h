@@ -108,8 +108,16 @@ class Engine {
   void AddHook(FramePhase phase, Hook hook);
 
   // One frame of the loop: events, as many fixed steps as scaled time asks for, starts, updates,
-  // the routine runner, late updates, end-of-frame destruction, drawing.
+  // the routine runner, late updates, end-of-frame destruction, drawing. A paused frame (see
+  // Time::paused) runs only the Events and Render hooks: input, the screen's pointer events and
+  // drawing go on, while no fixed step, component callback, routine or destruction runs and no
+  // clock moves.
   void Frame(float unscaledDeltaTime);
+
+  // The one pause of the game (kept by the clock, which every time-based piece reads). Asked for
+  // now, it holds from the start of the next frame until it is lifted.
+  bool paused() const { return time_.paused(); }
+  void SetPaused(bool on) { time_.set_paused(on); }
 
   bool simulatedClock() const { return simulatedClock_; }
 

@@ -6,6 +6,13 @@ namespace engine {
 
 void Time::BeginFrame(float unscaledDelta) {
   unscaledDelta = std::max(unscaledDelta, 0.0f);
+  frameInterval_ = unscaledDelta;
+  paused_ = pauseAsked_;
+  if (paused_) {
+    unscaledDeltaTime_ = 0;
+    deltaTime_ = 0;
+    return;
+  }
   unscaledDeltaTime_ = unscaledDelta;
   unscaledTime_ += unscaledDelta;
   deltaTime_ = std::min(unscaledDelta, maximumDeltaTime_) * timeScale_;

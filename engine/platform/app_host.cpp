@@ -54,11 +54,17 @@ class HeadlessHost final : public AppHost {
     return !engine_.quitRequested();
   }
   bool headless() const override { return true; }
+  bool SetFullscreen(bool on) override {
+    fullscreen_ = on;
+    return true;
+  }
+  bool fullscreen() const override { return fullscreen_; }
   int screenWidth() const override { return screen_->windowWidth(); }
   int screenHeight() const override { return screen_->windowHeight(); }
 
  private:
   float dt_;
+  bool fullscreen_ = false;
 };
 
 // Shows the program's icon, drawn at build time, on `window`: the installed copy beside an
@@ -123,6 +129,7 @@ class WindowHost final : public AppHost {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                std::max(1, options.width), std::max(1, options.height), flags);
     if (!window_) {
@@ -169,6 +176,20 @@ class WindowHost final : public AppHost {
   }
 
   bool headless() const override { return false; }
+
+  bool SetFullscreen(bool on) override {
+    if (on == fullscreen()) return true;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+      Log::Warning(std::string("AppHost: cannot ") + (on ? "enter" : "leave") + " full screen (" + SDL_GetError() + ")");
+      return false;
+    }
+    UpdateWindowSize();
+    return true;
+  }
+  bool fullscreen() const override {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+
   int screenWidth() const override { return screen_->windowWidth(); }
   int screenHeight() const override { return screen_->windowHeight(); }
 
@@ -211,7 +232,8 @@ class WindowHost final : public AppHost {
           break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) UpdateWindowSize();
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input_->ReleaseAll();
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input_->InjectFocus(false);
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) input_->InjectFocus(true);
           break;
         case SDL_MOUSEMOTION:
           if (e.motion.which != SDL_TOUCH_MOUSEID) input_->InjectMouseMove(FromWindow(e.motion.x, e.motion.y));

@@ -23,6 +23,7 @@ struct AppHostOptions {
   std::string title = "Tidefire";
   bool vsync = true;
   bool resizable = true;
+  bool fullscreen = false;  // the desktop's full screen (a window of the desktop's size)
   float headlessDeltaTime = 1.0f / 60.0f;  // the simulated clock's frame time
 };
 
@@ -39,6 +40,11 @@ class AppHost {
   // or the engine asked to quit.
   virtual bool RunFrame() = 0;
   virtual bool headless() const = 0;
+
+  // Full screen at the desktop's size, or back to the window it came from. Headless only keeps the
+  // flag. False when the window system refused (the log says why).
+  virtual bool SetFullscreen(bool on) = 0;
+  virtual bool fullscreen() const = 0;
 
   // The window's drawable size in pixels (the simulated size when headless).
   virtual int screenWidth() const = 0;

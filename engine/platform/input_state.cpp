@@ -97,6 +97,11 @@ void InputState::ReleaseAll() {
     if (k.held) InjectKey(k.name, false);
 }
 
+void InputState::InjectFocus(bool focused) {
+  if (!focused) ReleaseAll();
+  queue_.push_back({EventKind::Focus, 0, focused, TouchPhase::Began, {}, {}});
+}
+
 InputState::Channel InputState::ChannelOf(const Event& e) {
   switch (e.kind) {
     case EventKind::Touch:
@@ -108,6 +113,7 @@ InputState::Channel InputState::ChannelOf(const Event& e) {
       return {'k', 0, e.name};
     case EventKind::Scroll:
     case EventKind::Text:
+    case EventKind::Focus:
       break;
   }
   return {'x', 0, {}};
@@ -198,6 +204,9 @@ bool InputState::Apply(const Event& e) {
     case EventKind::Text:
       text_ += e.name;
       return true;
+    case EventKind::Focus:
+      (e.down ? focusGained_ : focusLost_) = true;
+      return true;
   }
   return true;
 }
@@ -214,6 +223,7 @@ void InputState::BeginFrame() {
   mouseUp_ = {};
   scroll_ = {};
   text_.clear();
+  focusLost_ = focusGained_ = false;
   for (auto& k : keys_) k.down = k.up = false;
 
   // Apply in order. An event that must wait holds back the later events of its own touch, button

@@ -63,6 +63,9 @@ class InputState {
   bool anyKeyDown() const;
   // Text typed this frame (UTF-8).
   const std::string& inputString() const { return text_; }
+  // The window lost (or regained) the keyboard focus this frame.
+  bool focusLost() const { return focusLost_; }
+  bool focusGained() const { return focusGained_; }
 
   // ---- feeding (the window, or tests; identical headless) ----
   // A touch event for finger `id`: Began, Moved (or Stationary) and Ended/Canceled.
@@ -74,12 +77,14 @@ class InputState {
   void InjectText(std::string_view utf8);
   // Ends every touch and releases every key and button (focus lost).
   void ReleaseAll();
+  // The window's keyboard focus changed. Losing it also releases everything held (ReleaseAll).
+  void InjectFocus(bool focused);
 
   // Applies the queued events; called once at the start of each frame.
   void BeginFrame();
 
  private:
-  enum class EventKind : unsigned char { Touch, MouseMove, MouseButton, Scroll, Key, Text };
+  enum class EventKind : unsigned char { Touch, MouseMove, MouseButton, Scroll, Key, Text, Focus };
   struct Event {
     EventKind kind;
     int id;             // touch id, mouse button
@@ -120,6 +125,8 @@ class InputState {
   std::string text_;
   bool multiTouchEnabled_ = true;
   bool mouseIsTouch_ = false;  // the mouse currently drives touch 0
+  bool focusLost_ = false;
+  bool focusGained_ = false;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/ui/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -72,8 +73,12 @@ float CanvasScaler::ComputeScaleFactor(int screenWidth, int screenHeight) const 
   if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1.0f;
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screenWidth <= 0 || screenHeight <= 0)
     return 1.0f;
-  float lw = std::log2(static_cast<float>(screenWidth) / referenceResolution.x);
-  float lh = std::log2(static_cast<float>(screenHeight) / referenceResolution.y);
+  const float rw = static_cast<float>(screenWidth) / referenceResolution.x;
+  const float rh = static_cast<float>(screenHeight) / referenceResolution.y;
+  if (screenMatchMode == ScreenMatchMode::Expand) return std::min(rw, rh);
+  if (screenMatchMode == ScreenMatchMode::Shrink) return std::max(rw, rh);
+  float lw = std::log2(rw);
+  float lh = std::log2(rh);
   float m = matchWidthOrHeight < 0 ? 0 : (matchWidthOrHeight > 1 ? 1 : matchWidthOrHeight);
   return std::exp2(lw + (lh - lw) * m);
 }

@@ -65,12 +65,22 @@ class Canvas final : public ComponentBase<Canvas> {
 
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
+// How ScaleWithScreenSize fits the reference resolution to a screen of another shape.
+enum class ScreenMatchMode {
+  MatchWidthOrHeight,  // a blend of the width and height ratios (matchWidthOrHeight)
+  Expand,              // the canvas is at least the reference size both ways: a layout made for
+                       // the reference fits any screen without overlapping, with room to spare
+                       // along the longer side
+  Shrink,              // the canvas is at most the reference size both ways
+};
+
 class CanvasScaler final : public ComponentBase<CanvasScaler> {
  public:
   ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
   // The screen size the layout is authored for (portrait phone).
   Vector2 referenceResolution{1080, 1920};
-  // 0 = scale by width, 1 = by height; in between a logarithmic blend of the two.
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+  // With MatchWidthOrHeight: 0 = scale by width, 1 = by height; in between a logarithmic blend.
   float matchWidthOrHeight = 0.5f;
   // Used with ConstantPixelSize.
   float scaleFactor = 1;

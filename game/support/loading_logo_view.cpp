@@ -10,19 +10,19 @@ namespace Tessel {
 
 LoadingLogo* AddLoadingLogo(engine::Scene& scene, engine::GameObject* parent, float y) {
   engine::GameObject* track = scene.CreateGameObject("LoadingGauge", parent ? parent->transform() : nullptr);
+  auto* trackRect = track->AddComponent<engine::RectTransform>();  // before the image: it may not be awake yet
   auto* trackImage = track->AddComponent<engine::Image>();
   trackImage->set_color({0.1f, 0.14f, 0.22f, 0.8f});
   trackImage->set_raycastTarget(false);
   auto* logo = track->AddComponent<LoadingLogo>();
-  auto* trackRect = track->GetComponent<engine::RectTransform>();
   trackRect->set_sizeDelta({logo->gaugeLength + 16, 40});
   trackRect->set_anchoredPosition({0, y});
 
   engine::GameObject* bar = scene.CreateGameObject("Bar", track->transform());
+  auto* barRect = bar->AddComponent<engine::RectTransform>();
   auto* barImage = bar->AddComponent<engine::Image>();
   barImage->set_color({0.98f, 0.78f, 0.20f, 1});
   barImage->set_raycastTarget(false);
-  auto* barRect = bar->GetComponent<engine::RectTransform>();
   barRect->set_anchorMin({0, 0.5f});
   barRect->set_anchorMax({0, 0.5f});
   barRect->set_pivot({0, 0.5f});

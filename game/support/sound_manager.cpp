@@ -199,6 +199,16 @@ void SoundManager::Channel::ManualUpdate(float deltaTime, float volumeModifier, 
   }
 }
 
+void SoundManager::Channel::ApplyLevel(float volumeModifier) {
+  engine::AudioSource* s = source.get();
+  if (!Playing || !s) return;
+  const float level = fadedVolume + volumeModifier;
+  if (level != Volume) {
+    s->set_volume(FromDecibel(level));
+    Volume = level;
+  }
+}
+
 void SoundManager::Channel::Dispose() {
   StopImmediately();
   if (engine::GameObject* o = object_.get())
@@ -241,6 +251,9 @@ void SoundManager::Initialize() {
   seChannels_.clear();
   bgmChannels_.push_back(MakeChannel("BgmChannel0"));
   bgmChannels_.push_back(MakeChannel("BgmChannel1"));
+  // The music plays on behind a pause menu, where its level can be set and heard.
+  for (Channel& c : bgmChannels_)
+    if (engine::AudioSource* s = c.source.get()) s->set_ignoreListenerPause(true);
   for (int i = 0; i < seChannelCount; ++i) seChannels_.push_back(MakeChannel("SeChannel" + std::to_string(i)));
   clipManager_ = std::make_unique<ClipManager>(audio, assetRootPath, clipCacheSize);
   auto holder = std::make_shared<SoundManagerInstance>();
@@ -255,17 +268,30 @@ void SoundManager::Update() {
 void SoundManager::ManualUpdate(float deltaTime) {
   if (!clipManager_) return;
   clipManager_->ManualUpdate(deltaTime);
-  for (Channel& c : seChannels_) c.ManualUpdate(deltaTime, masterVolume + seVolume, silenceDb);
-  for (Channel& c : bgmChannels_) c.ManualUpdate(deltaTime, masterVolume + bgmVolume, silenceDb);
+  for (Channel& c : seChannels_) c.ManualUpdate(deltaTime, SeModifier(), silenceDb);
+  for (Channel& c : bgmChannels_) c.ManualUpdate(deltaTime, BgmModifier(), silenceDb);
   if (bgmReserved_ && !bgmChannels_[static_cast<size_t>(nextBgmChannelIndex_)].Busy()) {
     bgmChannels_[static_cast<size_t>(1 - nextBgmChannelIndex_)].EndPause();
     bgmReserved_ = false;
   }
 }
 
+float SoundManager::SeModifier() const { return silenced_ ? kMostNegative : masterVolume + seVolume; }
+float SoundManager::BgmModifier() const { return silenced_ ? kMostNegative : masterVolume + bgmVolume; }
+
+void SoundManager::SetSilenced(bool on) {
+  silenced_ = on;
+  ApplyLevels();
+}
+
+void SoundManager::ApplyLevels() {
+  for (Channel& c : seChannels_) c.ApplyLevel(SeModifier());
+  for (Channel& c : bgmChannels_) c.ApplyLevel(BgmModifier());
+}
+
 void SoundManager::PlaySe(std::string_view name, float volume, bool loop, bool stopSame, float pitch, float delay) {
   if (!clipManager_ || seChannels_.empty()) return;
-  if (muted || masterVolume + seVolume + volume <= silenceDb) return;
+  if (muted || silenced_ || masterVolume + seVolume + volume <= silenceDb) return;
   Channel* idle = nullptr;
   Channel* earliest = nullptr;
   Channel* same = nullptr;
@@ -284,7 +310,7 @@ void SoundManager::PlaySe(std::string_view name, float volume, bool loop, bool s
   // An idle channel met before the one playing the same clip still comes first (that one is idle now too).
   Channel* taken = idle ? idle : (same ? same : earliest);
   Clip* clip = clipManager_->Load(name);
-  taken->RequestPlay(clip, volume, seVolume + masterVolume, loop, pitch, delay, 0, false, silenceDb);
+  taken->RequestPlay(clip, volume, SeModifier(), loop, pitch, delay, 0, false, silenceDb);
 }
 
 void SoundManager::StopSe(std::string_view name, float fadeDuration) {
@@ -348,7 +374,7 @@ void SoundManager::PlayBgmInternal(const std::string& name, float volume, bool l
   if (!name.empty()) {
     Clip* clip = clipManager_->Load(name);
     bgmChannels_[static_cast<size_t>(nextBgmChannelIndex_)].RequestPlay(
-        clip, volume, bgmVolume + masterVolume, loop, 1, fadeOutDuration - overlapDuration, fadeInDuration,
+        clip, volume, BgmModifier(), loop, 1, fadeOutDuration - overlapDuration, fadeInDuration,
         bgmReserved_, silenceDb);
   }
   nextBgmChannelIndex_ = 1 - nextBgmChannelIndex_;

@@ -117,6 +117,8 @@ class SoundManager : public engine::ComponentBase<SoundManager> {
     void StopImmediately();
     void EndPause() { paused = false; }
     void ManualUpdate(float deltaTime, float volumeModifier, float silenceDb);
+    // Applies the channel's level with `volumeModifier` to its source now, when it plays.
+    void ApplyLevel(float volumeModifier);
     // Releases the clip and destroys the channel's object.
     void Dispose();
 
@@ -173,6 +175,15 @@ class SoundManager : public engine::ComponentBase<SoundManager> {
   void StopAll(bool immediately = false);
   void UnloadUnused();
 
+  // Silences every sound at once, music included: what plays goes on unheard (the music keeps its
+  // place and is heard again the moment the silence is lifted) and no new effect starts. `muted`,
+  // by contrast, only keeps new sounds from starting.
+  bool silenced() const { return silenced_; }
+  void SetSilenced(bool on);
+  // Applies the master, music and effect levels and the silence to every playing sound now rather
+  // than at the next update (settings changed while the game stands paused).
+  void ApplyLevels();
+
   bool Muted() const { return muted; }
   void SetMuted(bool on) { muted = on; }
   float MasterVolume() const { return masterVolume; }
@@ -199,6 +210,8 @@ class SoundManager : public engine::ComponentBase<SoundManager> {
   void PlayBgmInternal(const std::string& name, float volume, bool loop, float fadeOutDuration, float fadeInDuration,
                        float overlapDuration, bool ignoreSame);
   Channel MakeChannel(const std::string& name);
+  float SeModifier() const;
+  float BgmModifier() const;
   void Dispose();
 
   std::vector<Channel> seChannels_;
@@ -206,6 +219,7 @@ class SoundManager : public engine::ComponentBase<SoundManager> {
   int nextBgmChannelIndex_ = 0;
   std::unique_ptr<ClipManager> clipManager_;
   bool bgmReserved_ = false;
+  bool silenced_ = false;
 };
 
 }  // namespace Tessel

@@ -290,7 +290,7 @@ engine::Camera* StageCamera(engine::Scene& scene, GameObject* stage, engine::Cam
 GameObject* WindowCanvas(engine::Scene& scene, GameObject* parent, const char* name, int order) {
   GameObject* canvas = Child(scene, name, parent);
   canvas->AddComponent<engine::Canvas>()->set_sortingOrder(order);
-  canvas->AddComponent<engine::CanvasScaler>();
+  canvas->AddComponent<engine::CanvasScaler>()->screenMatchMode = engine::ScreenMatchMode::Expand;
   canvas->AddComponent<engine::GraphicRaycaster>();
   return canvas;
 }
@@ -404,7 +404,7 @@ GameUiManager::Links BuildGameScreens(engine::Scene& scene, engine::GameObject* 
 
   GameObject* canvas = Child(scene, "GameScreen", parent);
   canvas->AddComponent<engine::Canvas>()->set_sortingOrder(0);
-  canvas->AddComponent<engine::CanvasScaler>();
+  canvas->AddComponent<engine::CanvasScaler>()->screenMatchMode = engine::ScreenMatchMode::Expand;
   canvas->AddComponent<engine::GraphicRaycaster>();
 
   // The header strip of development builds.

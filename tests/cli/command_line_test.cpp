@@ -63,6 +63,7 @@ TEST(CommandLine, EveryBadCommandLineIsOneLineWithStatus2) {
       {{"balance", "--level-set", "ketch83", "--levels", "1", "--data-dir", "DATA"},
        {"--level-set", "'ketch83'", "Default, Ketch83 or Ketch83_Sort"}},
       {{"--headless", "--no-such-option", "--data-dir", "DATA"}, {"--no-such-option"}},
+      {{"--frames", "1", "--window-size", "10x10", "--data-dir", "DATA"}, {"--window-size", "'10x10'", "64 to 16384"}},
   };
   const std::string root = FreshDir("bad-lines");
   int n = 0;
@@ -98,6 +99,7 @@ TEST(CommandLine, TheFormsInUseKeepWorkingQuietly) {
       {{"drone", "fly", "--help"}, {"--route", "--duration", "--report", "Space"}},
       {{"balance", "--help"}, {"--seeds", "--plot"}},
       {{"--headless", "--frames", "5", "--data-dir", "DATA"}, {}},
+      {{"--headless", "--frames", "5", "--window-size", "400x1000", "--fullscreen", "--data-dir", "DATA"}, {}},
       {{"play", "--headless", "--frames", "5", "--seed", "3", "--data-dir", "DATA", "--level-set", "Ketch83",
         "--log-level", "off"},
        {}},

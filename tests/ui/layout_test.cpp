@@ -121,6 +121,7 @@ struct ScaleCase {
   int width, height;
   float match;
   float scale;
+  engine::ScreenMatchMode mode = engine::ScreenMatchMode::MatchWidthOrHeight;
 };
 
 class CanvasScaling : public UiFixture, public ::testing::WithParamInterface<ScaleCase> {};
@@ -130,6 +131,7 @@ TEST_P(CanvasScaling, ScalesToTheReferenceResolution) {
   engine::Screen::Of(e()).SetWindowSize(c.width, c.height);
   engine::GameObject* canvasObject = MakeCanvas("Canvas");
   canvasObject->GetComponent<engine::CanvasScaler>()->matchWidthOrHeight = c.match;
+  canvasObject->GetComponent<engine::CanvasScaler>()->screenMatchMode = c.mode;
   engine::Image* full = MakeImage(canvasObject, "Full", {0, 0}, {0, 0});
   full->rectTransform()->set_anchorMin({0, 0});
   full->rectTransform()->set_anchorMax({1, 1});
@@ -139,13 +141,26 @@ TEST_P(CanvasScaling, ScalesToTheReferenceResolution) {
   // The canvas covers the screen exactly, whatever the scale.
   ExpectRect(full->rectTransform()->worldRect(),
              {0, 0, static_cast<float>(c.width), static_cast<float>(c.height)});
-  EXPECT_NEAR(canvasObject->GetComponent<RectTransform>()->rect().width, static_cast<float>(c.width) / c.scale, 0.01f);
+  const engine::Rect units = canvasObject->GetComponent<RectTransform>()->rect();
+  EXPECT_NEAR(units.width, static_cast<float>(c.width) / c.scale, 0.01f);
+  // Expand: the reference layout fits inside whatever the shape; Shrink: the canvas fits inside it.
+  if (c.mode == engine::ScreenMatchMode::Expand) {
+    EXPECT_GE(units.width, 1080 - 0.01f);
+    EXPECT_GE(units.height, 1920 - 0.01f);
+  } else if (c.mode == engine::ScreenMatchMode::Shrink) {
+    EXPECT_LE(units.width, 1080 + 0.01f);
+    EXPECT_LE(units.height, 1920 + 0.01f);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CanvasScaling,
                          ::testing::Values(ScaleCase{1080, 1920, 0.5f, 1}, ScaleCase{540, 960, 0.5f, 0.5f},
                                            ScaleCase{1080, 960, 0, 1}, ScaleCase{1080, 960, 1, 0.5f},
-                                           ScaleCase{1080, 960, 0.5f, 0.70710678f}, ScaleCase{2160, 3840, 0, 2}));
+                                           ScaleCase{1080, 960, 0.5f, 0.70710678f}, ScaleCase{2160, 3840, 0, 2},
+                                           ScaleCase{400, 1000, 0, 0.37037037f, engine::ScreenMatchMode::Expand},
+                                           ScaleCase{1200, 700, 0, 0.36458333f, engine::ScreenMatchMode::Expand},
+                                           ScaleCase{540, 960, 0, 0.5f, engine::ScreenMatchMode::Expand},
+                                           ScaleCase{400, 1000, 0, 0.52083333f, engine::ScreenMatchMode::Shrink}));
 
 TEST_F(Layout, ImagesDrawBackToFrontAcrossCanvasesAndSiblings) {
   engine::GameObject* front = MakeCanvas("Front", 5);

@@ -169,6 +169,32 @@ TEST_F(NullAudioTest, PlayPositionsAdvanceWithTimeAndLoopsWrap) {
   EXPECT_EQ(source->time(), 0);
 }
 
+// The game's pause holds every sound where it is but those that ignore it (the music behind a
+// pause menu), which move on by the frame's interval; lifting it lets the held ones go on.
+TEST_F(NullAudioTest, ThePauseHoldsEverySoundButTheOnesThatIgnoreIt) {
+  auto* effect = engine_.scene().CreateGameObject("Effect")->AddComponent<engine::AudioSource>();
+  auto* music = engine_.scene().CreateGameObject("Music")->AddComponent<engine::AudioSource>();
+  music->set_ignoreListenerPause(true);
+  for (auto* s : {effect, music}) {
+    s->set_clip(Constant(0.1f, 48000, 12000));  // 4 s
+    s->Play();
+  }
+  Frames(1);
+  engine_.SetPaused(true);
+  Frames(4);
+  EXPECT_TRUE(audio_.mixer().allPaused());
+  EXPECT_NEAR(effect->time(), 0.125f, 1e-3f);  // held
+  EXPECT_TRUE(effect->isPlaying());           // held, not stopped
+  EXPECT_NEAR(music->time(), 0.625f, 1e-3f);
+  std::vector<float> out(2 * 64);
+  audio_.mixer().Mix(out.data(), 64);
+  EXPECT_FLOAT_EQ(out[10], 0.1f);  // the music alone is heard
+  engine_.SetPaused(false);
+  Frames(1);
+  EXPECT_FALSE(audio_.mixer().allPaused());
+  EXPECT_NEAR(effect->time(), 0.25f, 1e-3f);
+}
+
 TEST_F(NullAudioTest, ClipsLoadAsynchronouslyByResourcePath) {
   fs::path root = TempDir("load");
   std::string error;
@@ -209,6 +235,30 @@ TEST(SynthesizedSoundsTest, EveryEffectLoadsBackShortAndWellLevelled) {
     EXPECT_GT(peak, 0.5f);
     EXPECT_LE(peak, 0.95f);  // headroom, no clipping
     EXPECT_LT(std::abs(clip.data().back()), 0.01f);  // fades out: no click at the end
+  }
+}
+
+TEST(SynthesizedSoundsTest, MusicLoopsAreLongLevelledAndSeamless) {
+  for (auto [name, seconds] : {std::pair{"music_theme", 16.0f}, {"music_calm", 12.0f}}) {
+    SCOPED_TRACE(name);
+    AudioClip clip;
+    std::string error;
+    ASSERT_TRUE(engine::ReadWav(fs::path(TIDEFIRE_SOUNDS_DIR) / (std::string(name) + ".wav"), clip, error)) << error;
+    EXPECT_NEAR(clip.length(), seconds, 0.01f);
+    const std::vector<float>& d = clip.data();
+    float peak = 0;
+    double energy = 0;
+    float step = 0;  // the largest jump between neighbouring samples
+    for (size_t i = 0; i < d.size(); ++i) {
+      peak = std::max(peak, std::abs(d[i]));
+      energy += static_cast<double>(d[i]) * d[i];
+      if (i > 0) step = std::max(step, std::abs(d[i] - d[i - 1]));
+    }
+    EXPECT_GT(peak, 0.2f);
+    EXPECT_LE(peak, 0.6f);  // under the effects
+    EXPECT_GT(std::sqrt(energy / static_cast<double>(d.size())), 0.03);  // music all through, not a blip
+    // Played in a loop, the end runs into the start no more abruptly than the piece moves anywhere.
+    EXPECT_LE(std::abs(d.front() - d.back()), step);
   }
 }
 #endif

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -239,6 +240,46 @@ TEST_F(SoundManagerTest, BgmFadesInFromSilenceAndMasterLevelReachesPlayingSounds
   EXPECT_FLOAT_EQ(ch.source->volume(), 1);  // applied at the next update
   Frames(1);
   EXPECT_NEAR(ch.source->volume(), 0.1f, 1e-6f);
+}
+
+// The desktop mute: every sound goes silent at once, not at the next update, and no new effect
+// starts; the music keeps its place. Levels changed while the game stands paused apply at once,
+// and under the pause the music moves on while the effects hold.
+TEST_F(SoundManagerTest, SilenceAndLevelsActAtOnceAndTheMusicPlaysOnUnderThePause) {
+  sound_->Initialize();
+  Preload({"d", "m1", "a"});
+  sound_->PlaySe("d");
+  sound_->PlayBgm("m1");
+  const auto& se = sound_->seChannels()[0];
+  const auto& bgm = sound_->bgmChannels()[0];
+  Frames(1);
+  ASSERT_TRUE(se.Playing && bgm.Playing);
+
+  sound_->SetSilenced(true);
+  EXPECT_EQ(se.source->volume(), 0);
+  EXPECT_EQ(bgm.source->volume(), 0);
+  sound_->PlaySe("a");
+  for (const auto& c : sound_->seChannels()) EXPECT_NE(c.ClipName(), "a");
+  const float musicAt = bgm.source->time();
+  Frames(1);
+  EXPECT_EQ(bgm.source->volume(), 0);
+  EXPECT_TRUE(bgm.Playing);
+  EXPECT_NEAR(bgm.source->time(), musicAt + kDt, 1e-3f);
+
+  sound_->SetSilenced(false);
+  EXPECT_FLOAT_EQ(se.source->volume(), 1);
+  EXPECT_FLOAT_EQ(bgm.source->volume(), 1);
+  sound_->bgmVolume = -20;
+  sound_->ApplyLevels();
+  EXPECT_NEAR(bgm.source->volume(), 0.1f, 1e-6f);
+  EXPECT_FLOAT_EQ(se.source->volume(), 1);
+
+  engine_.SetPaused(true);
+  const float effectAt = se.source->time();
+  const float musicBefore = bgm.source->time();
+  Frames(2);
+  EXPECT_EQ(se.source->time(), effectAt);
+  EXPECT_NEAR(bgm.source->time(), std::fmod(musicBefore + 2 * kDt, 1.0f), 1e-3f);
 }
 
 TEST_F(SoundManagerTest, ReservedBgmStartsOnTheFrameAfterTheCurrentPieceEnds) {
