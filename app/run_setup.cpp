@@ -4,14 +4,15 @@
 #include <iostream>
 
 #include "engine/core/log.h"
+#include "engine/core/storage.h"
 
 namespace app {
 
 bool PrepareDataFolder(const Options& options, const char* logFileName) {
-  std::error_code ec;
-  std::filesystem::create_directories(options.dataDir, ec);
-  if (ec) {
-    std::cerr << "tidefire: cannot create the data folder " << options.dataDir << ": " << ec.message() << "\n";
+  try {
+    engine::Storage::CreateFolders(options.dataDir);  // private (0700) whatever the umask
+  } catch (const engine::StorageError& e) {
+    std::cerr << "tidefire: cannot create the data folder " << e.what() << "\n";
     return false;
   }
   engine::Log::SetConsoleLevel(options.logLevel);
