@@ -287,7 +287,10 @@ LevelSpec ParseLevel(const std::string& text, const fs::path& file) {
 
 static std::string ReadWhole(const fs::path& file) {
   engine::FileRead read = engine::Storage::Read(file, kMaxLevelFileBytes);
-  if (!read.ok()) throw LevelFileError(file, "cannot read the file: " + read.reason);
+  if (!read.ok())
+    throw LevelFileError(file, std::string(read.status == engine::FileRead::Status::Missing ? "cannot open the file: "
+                                                                                          : "cannot read the file: ") +
+                                   read.reason);
   return std::move(read.bytes);
 }
 
