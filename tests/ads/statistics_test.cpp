@@ -218,14 +218,17 @@ TEST_F(StatisticsTest, TamperedFilesNeverOverflowOrReadWithoutBounds) {
   EXPECT_TRUE(called);
   fs::remove(FilePath());
   WriteRaw(Bytes(AdManager::kMaxSaveFileBytes + 1, 7));
+  called = false;
   writer.LoadBinaryAsync(
       FilePath().string(),
       [&](std::optional<Bytes> bytes, std::exception_ptr error) {
+        called = true;
         EXPECT_FALSE(bytes.has_value()) << "a file beyond the bound is not read";
         EXPECT_TRUE(error);
       },
       AdManager::kMaxSaveFileBytes);
   writer.Flush();
+  EXPECT_TRUE(called);
 }
 
 }  // namespace
