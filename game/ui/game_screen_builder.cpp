@@ -453,9 +453,9 @@ GameUiManager::Links BuildGameScreens(engine::Scene& scene, engine::GameObject* 
   {
     GameObject* noticeCanvas = WindowCanvas(scene, parent, "SaveNoticeCanvas", 40);
     GameObject* panel = Child(scene, "SaveNotice", noticeCanvas);
-    Place(panel, {0.5f, 1}, {0, -150}, {1000, 110});
-    ImageAt(k, panel, "Strip", k.pill, {0.5f, 0.5f}, {0, 0}, {1000, 110}, Color(0.1f, 0.1f, 0.12f, 0.85f));
-    engine::Text* label = Label(k, panel, "", 32, Color(1, 0.9f, 0.6f, 1), {0.5f, 0.5f}, {0, 0}, {940, 100});
+    Place(panel, {0.5f, 1}, {0, -470}, {900, 100});
+    ImageAt(k, panel, "Strip", k.pill, {0.5f, 0.5f}, {0, 0}, {900, 100}, Color(0.1f, 0.1f, 0.12f, 0.8f));
+    engine::Text* label = Label(k, panel, "", 30, Color(1, 0.9f, 0.6f, 1), {0.5f, 0.5f}, {0, 0}, {840, 90});
     label->set_horizontalOverflow(engine::HorizontalWrapMode::Wrap);
     noticeCanvas->AddComponent<SaveNotice>()->Setup(panel, label);
   }

@@ -19,7 +19,8 @@ void SaveNotice::Update() {
   }
   const GameManager* game = GameManager::instance();
   const Data* data = game ? game->data() : nullptr;
-  if (!data || data->user.saveProblem().empty()) return;
+  // Shown once start-up is over, so that it is not spent behind the start-up cover.
+  if (!data || data->process.initialize || data->user.saveProblem().empty()) return;
   _shown = true;
   _left = kShowSeconds;
   if (_label) _label->set_text(kPrefix + data->user.saveProblem());

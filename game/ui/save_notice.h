@@ -1,7 +1,8 @@
 #pragma once
 // A small strip at the top of the screen that tells the player, once per run, that progress
 // cannot be saved and why. It watches the shared game data each frame, shows the first problem
-// for kShowSeconds of unscaled time and then stays hidden, even if the problem comes back.
+// (once start-up is over) for kShowSeconds of unscaled time and then stays hidden, even if the
+// problem comes back.
 #include <string>
 
 #include "engine/core/component.h"
