@@ -83,7 +83,6 @@ int RunPlay(const Options& options) {
   try {
     UserData::CreateFolder(options.dataDir);
   } catch (const engine::StorageError& e) {
-    engine::Log::Error("Cannot start: {}", e.what());
     std::cerr << "tidefire: cannot start: " << e.what() << "\n";
     return 1;
   }
