@@ -97,7 +97,7 @@ class Parser {
       if (key.kind == Value::Kind::Bad) {
         // An unreadable name cannot be looked up; the member is dropped.
       } else if (v.members.size() < limits_.maxMembers) {
-        v.members.emplace_back(std::move(key.text), std::move(member));
+        v.members.push_back(Value::Member{std::move(key.text), std::move(member)});
       } else {
         v.truncated = true;
       }
@@ -332,7 +332,7 @@ class Parser {
 
 const Value* Value::Find(std::string_view key) const {
   for (auto it = members.rbegin(); it != members.rend(); ++it)
-    if (it->first == key) return &it->second;
+    if (it->key == key) return &it->value;
   return nullptr;
 }
 

@@ -24,17 +24,23 @@ struct Limits {
 };
 
 struct Value {
+  struct Member;
   enum class Kind { Null, Bool, Number, Text, List, Object, Bad };
   Kind kind = Kind::Null;
   bool boolean = false;
   std::string text;     // Number: its source text; Text: the UTF-8 content; Bad: why it is unusable
   std::string excerpt;  // the value's first source bytes, printable ASCII, "..." when cut
   std::vector<Value> items;
-  std::vector<std::pair<std::string, Value>> members;
+  std::vector<Member> members;
   bool truncated = false;  // Object: members beyond maxMembers were dropped
 
   // The last member named `key` (a repeated key: the last one wins), or none.
   const Value* Find(std::string_view key) const;
+};
+
+struct Value::Member {
+  std::string key;
+  Value value;
 };
 
 struct Result {

@@ -188,7 +188,7 @@ Value ToValue(const json& j, int depth, const BoundedJson::Limits& limits) {
       } else {
         v.kind = Kind::Object;
         for (auto it = j.begin(); it != j.end() && v.members.size() < limits.maxMembers; ++it)
-          v.members.emplace_back(it.key(), ToValue(it.value(), depth + 1, limits));
+          v.members.push_back(Value::Member{it.key(), ToValue(it.value(), depth + 1, limits)});
       }
       break;
     default:
