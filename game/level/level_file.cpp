@@ -150,7 +150,8 @@ const std::vector<Value>& Items(Reader& r, const std::string& key, size_t most, 
   const Value* v = r.Find(key);
   if (!v) return kNone;
   if (v->kind == Kind::Bad && v->text.rfind("a list of ", 0) == 0)
-    r.FailAt(key, v->text + "; a level holds at most " + std::to_string(most) + " " + what);
+    r.FailAt(key, v->text.substr(0, v->text.find(" (at most")) + "; a level holds at most " + std::to_string(most) + " " +
+                      what);
   if (v->kind != Kind::List) r.FailAt(key, "expected a list, found " + Shown(*v));
   if (v->items.size() > most)
     r.FailAt(key, std::to_string(v->items.size()) + " entries; a level holds at most " + std::to_string(most) + " " + what);
