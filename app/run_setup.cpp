@@ -12,7 +12,7 @@ bool PrepareDataFolder(const Options& options, const char* logFileName) {
   try {
     engine::Storage::CreateFolders(options.dataDir);  // private (0700) whatever the umask
   } catch (const engine::StorageError& e) {
-    std::cerr << "tidefire: cannot create the data folder " << e.what() << "\n";
+    std::cerr << "tidefire: " << e.what() << "\n";
     return false;
   }
   engine::Log::SetConsoleLevel(options.logLevel);

@@ -228,6 +228,9 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string& failure) {
       return std::nullopt;
     }
     if (errno == EEXIST) continue;
+    // A file system without hard links: rename, the name having been checked free just above.
+    if ((errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) && ::rename(file.c_str(), target.c_str()) == 0)
+      return target;
     failure = std::strerror(errno);
     return std::nullopt;
   }
