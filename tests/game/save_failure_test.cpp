@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "app/command_line.h"
 #include "app/main_scene.h"
+#include "app/play.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
@@ -109,6 +112,30 @@ TEST_F(SaveFailureTest, PlayGoesOnCountsEachLevelOnceAndTellsThePlayerOnce) {
   EXPECT_TRUE(data->user.saveProblem().empty());
   RunUntil([&] { return !notice->showing(); }, 60 * 10);
   EXPECT_FALSE(notice->showing()) << "a small notice that goes away";
+}
+
+// Start-up that cannot make its folders stops with exit status 1 and one line naming the folder,
+// instead of a game that never starts.
+TEST(PlayStartUp, AFolderThatCannotBeMadeStopsWithOneLineNamingIt) {
+  const fs::path dir = fs::temp_directory_path() / ("tidefire-nofolder-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "SaveData") << "a file where the folder belongs";
+  app::Options options;
+  options.dataDir = dir.string();
+  options.headless = true;
+  options.frames = 5;
+  options.logLevel = engine::LogLevel::Error;
+  ::testing::internal::CaptureStderr();
+  const int status = app::RunPlay(options);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  engine::Log::SetFile({});
+  engine::Log::SetConsoleLevel(engine::LogLevel::Info);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find((dir / "SaveData").string()), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir / "SaveData/UserData"));
+  fs::remove_all(dir);
 }
 
 }  // namespace
