@@ -15,6 +15,7 @@
 #include "app/level_attempt.h"
 #include "app/run_setup.h"
 #include "engine/core/log.h"
+#include "engine/core/storage.h"
 #include "game/data/data.h"
 #include "game/debug/autoplay.h"
 #include "game/flow/game_manager.h"
@@ -82,6 +83,12 @@ nlohmann::json RunIdleControl(const Options& options, const BotRun& run) {
 int RunPlay(const Options& options) {
   if (!PrepareDataFolder(options, "tidefire.log")) return 1;
   engine::Log::Info("Content from {}", AssetsDir().string());
+  try {
+    UserData::CreateFolder(options.dataDir);
+  } catch (const engine::StorageError& e) {
+    std::cerr << "tidefire: cannot start: " << e.what() << "\n";
+    return 1;
+  }
   BotRun botRun;
   bool withBot = false;
   {

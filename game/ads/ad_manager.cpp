@@ -1,6 +1,7 @@
 #include "game/ads/ad_manager.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 
@@ -110,13 +111,36 @@ std::string AdManager::SaveData::ToJson() const {
   return j.dump();
 }
 
+namespace {
+
+// A count of the statistics record: a whole number from 0 that fits 32 bits, or an error naming
+// the member and a bounded excerpt of what stands there.
+std::int32_t ReadCount(const nlohmann::json& j, const char* key) {
+  auto it = j.find(key);
+  if (it == j.end()) return 0;
+  if (it->is_number_unsigned()) {
+    if (it->get<std::uint64_t>() <= static_cast<std::uint64_t>(INT32_MAX))
+      return static_cast<std::int32_t>(it->get<std::uint64_t>());
+  } else if (it->is_number_integer()) {
+    const std::int64_t v = it->get<std::int64_t>();
+    if (v >= 0 && v <= INT32_MAX) return static_cast<std::int32_t>(v);
+  }
+  const std::string shown = it->is_primitive() ? it->dump() : (it->is_array() ? "[...]" : "{...}");
+  throw std::runtime_error(std::string("the statistics record's \"") + key + "\" is not a whole number from 0 to 2147483647: " +
+                           shown.substr(0, 40));
+}
+
+}  // namespace
+
 AdManager::SaveData AdManager::SaveData::FromJson(const std::string& text) {
   const nlohmann::json j = nlohmann::json::parse(text);
   if (!j.is_object()) throw std::runtime_error("the statistics record is not an object");
   SaveData d;
-  d.installTime = j.value("installTime", std::string());
-  d.interstitialCount = j.value("interstitialCount", 0);
-  d.rewardedCount = j.value("rewardedCount", 0);
+  auto time = j.find("installTime");
+  if (time != j.end() && !time->is_string()) throw std::runtime_error("the statistics record's \"installTime\" is not text");
+  if (time != j.end()) d.installTime = time->get<std::string>();
+  d.interstitialCount = ReadCount(j, "interstitialCount");
+  d.rewardedCount = ReadCount(j, "rewardedCount");
   return d;
 }
 
@@ -185,7 +209,8 @@ void AdManager::Initialize(Data& data) {
   fileWriter->LoadBinaryAsync(Tessel::SaveDataPathUtil::MakeFullPath(engine().storage(), SaveFileName),
                               [this](std::optional<std::vector<std::uint8_t>> bytes, std::exception_ptr error) {
                                 OnLoadSaveFile(std::move(bytes), error);
-                              });
+                              },
+                              kMaxSaveFileBytes);
   if (!_reportReadyOnInitialize) {
     Initialize(kScriptedSdkKey, "scripted-interstitial", "scripted-rewarded", "scripted-banner", "");
   } else {
@@ -612,10 +637,9 @@ void AdManager::OnLoadSaveFile(std::optional<std::vector<std::uint8_t>> encrypte
 
 void AdManager::OnAdComplete(bool isInterstitial) {
   if (!_saveData) return;
-  if (isInterstitial)
-    ++_saveData->interstitialCount;
-  else
-    ++_saveData->rewardedCount;
+  // The counts stay at 2^31 - 1 once there.
+  std::int32_t& count = isInterstitial ? _saveData->interstitialCount : _saveData->rewardedCount;
+  if (count < INT32_MAX) ++count;
   try {
     Tessel::WeakEncrypter::Bytes bytes = Tessel::WeakEncrypter::Encrypt(_saveData->ToJson(), SaveFileEncryptionKey);
     if (!fileWriter) fileWriter = std::make_unique<Tessel::FileWriter>();

@@ -93,6 +93,8 @@ class AdManager : public engine::ComponentBase<AdManager> {
   };
 
   static constexpr const char* SaveFileName = "tessel_admanager.bin";
+  // A statistics file larger than this (or not a regular file) is refused before it is read.
+  static constexpr std::uint64_t kMaxSaveFileBytes = 64 << 10;
   static constexpr const char* SaveFileEncryptionKey = TIDEFIRE_ADSTATS_KEY;
   static constexpr float rewardedReadyFetchInterval = 1.0f;
 

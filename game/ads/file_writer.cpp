@@ -1,6 +1,5 @@
 #include "game/ads/file_writer.h"
 
-#include <fstream>
 #include <stdexcept>
 #include <utility>
 
@@ -29,9 +28,10 @@ void FileWriter::SaveAsync(std::string path, Bytes bytes, OnComplete onComplete)
   Enqueue(std::move(job));
 }
 
-void FileWriter::LoadBinaryAsync(std::string path, OnLoaded onLoaded) {
+void FileWriter::LoadBinaryAsync(std::string path, OnLoaded onLoaded, std::uint64_t maxBytes) {
   Job job;
   job.read = true;
+  job.maxBytes = maxBytes;
   job.item.path = std::move(path);
   job.onLoaded = std::move(onLoaded);
   Enqueue(std::move(job));
@@ -52,23 +52,13 @@ size_t FileWriter::pendingCount() const {
 
 namespace {
 
-std::optional<FileWriter::Bytes> ReadWhole(const std::string& path, std::exception_ptr& error) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) {
-    error = std::make_exception_ptr(std::runtime_error("cannot open " + path));
+std::optional<FileWriter::Bytes> ReadWhole(const std::string& path, std::uint64_t maxBytes, std::exception_ptr& error) {
+  engine::FileRead read = engine::Storage::Read(path, maxBytes);
+  if (!read.ok()) {
+    error = std::make_exception_ptr(engine::StorageError(path, "cannot read: " + read.reason));
     return std::nullopt;
   }
-  FileWriter::Bytes bytes;
-  try {
-    const std::streamoff length = in.tellg();
-    bytes.resize(static_cast<size_t>(length < 0 ? 0 : length));
-    in.seekg(0);
-    if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-      throw std::runtime_error("cannot read " + path);
-  } catch (...) {
-    error = std::current_exception();
-  }
-  return bytes;
+  return FileWriter::Bytes(read.bytes.begin(), read.bytes.end());
 }
 
 }  // namespace
@@ -85,7 +75,7 @@ void FileWriter::Run() {
     std::function<void()> completion;
     if (job->read) {
       std::exception_ptr error;
-      std::optional<Bytes> bytes = ReadWhole(job->item.path, error);
+      std::optional<Bytes> bytes = ReadWhole(job->item.path, job->maxBytes, error);
       if (job->onLoaded)
         completion = [cb = std::move(job->onLoaded), b = std::move(bytes), error]() mutable { cb(std::move(b), error); };
     } else {

@@ -47,8 +47,10 @@ class FileWriter {
   // The text as UTF-8 bytes.
   void SaveAsync(std::string path, std::string_view text, OnComplete onComplete);
   void SaveAsync(std::string path, Bytes bytes, OnComplete onComplete);
-  // Reads a whole file.
-  void LoadBinaryAsync(std::string path, OnLoaded onLoaded);
+  // Reads a whole file. A file larger than `maxBytes`, a folder or a device is refused before
+  // anything is read: the completion gets no bytes and the error.
+  void LoadBinaryAsync(std::string path, OnLoaded onLoaded, std::uint64_t maxBytes = kDefaultReadLimit);
+  static constexpr std::uint64_t kDefaultReadLimit = 64ull << 20;
 
   // Runs the completions that are ready, in the order their jobs were queued. Main thread only.
   void Pump();
@@ -60,6 +62,7 @@ class FileWriter {
  private:
   struct Job {
     bool read = false;
+    std::uint64_t maxBytes = kDefaultReadLimit;
     Item item;
     OnLoaded onLoaded;
   };

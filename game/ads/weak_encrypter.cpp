@@ -1,7 +1,5 @@
 #include "game/ads/weak_encrypter.h"
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "engine/core/log.h"
@@ -57,9 +55,9 @@ void WeakEncrypter::Save(std::string_view text, std::string_view key, const std:
 
 std::exception_ptr WeakEncrypter::Load(std::string_view key, const std::string& path, std::string& text) {
   try {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path);
-    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    engine::FileRead read = engine::Storage::Read(path);
+    if (!read.ok()) throw engine::StorageError(path, "cannot read: " + read.reason);
+    const Bytes bytes(read.bytes.begin(), read.bytes.end());
     std::optional<std::string> plain = Decrypt(&bytes, key);
     if (!plain) throw std::runtime_error("hash value not match.");
     text = std::move(*plain);

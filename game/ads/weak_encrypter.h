@@ -43,7 +43,8 @@ class WeakEncrypter {
 
   // Synchronous helpers (the game itself uses Encrypt/Decrypt with FileWriter).
   static void Save(std::string_view text, std::string_view key, const std::string& path);
-  // Reads and decrypts `path`; returns the failure, or none with `text` set.
+  // Reads and decrypts `path` (refused unread when it is not a regular file or beyond the storage's
+  // read bound); returns the failure, or none with `text` set.
   static std::exception_ptr Load(std::string_view key, const std::string& path, std::string& text);
 };
 

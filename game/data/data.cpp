@@ -16,7 +16,7 @@ Data::Data() : constant(Constant::Shared()), user(UserData::Load()) {}
 
 void Data::StartLevel(int levelMax, engine::Random& random) {
   if (user.level >= levelMax) user.level = 0;
-  user.totalStartLevel += 1;
+  UserData::CountOne(user.totalStartLevel);
   user.Save();
   game.StartLevel(user, random);
 }

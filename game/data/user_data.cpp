@@ -1,17 +1,25 @@
 #include "game/data/user_data.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <ctime>
 #include <limits>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/storage.h"
 #include "engine/device/device.h"
+#include "game/data/bounded_json.h"
 #include "game/data/constant.h"
 #include "game/data/date_time_util.h"
 #include "game/data/file_manager.h"
 
 using json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
 
 json UserData::ToJson() const {
   json j = json::object();
@@ -46,127 +54,244 @@ json UserData::ToJson() const {
 
 namespace {
 
-void Reject(const char* key, const json& value, const char* expected) {
-  engine::Log::Warning("[UserData.Load] member \"{}\" kept its default: {} expected, found {}", key, expected,
-                       value.dump());
+using BoundedJson::Value;
+using Kind = Value::Kind;
+
+// The bounds of a save file: the game writes a flat object of scalars and one short list.
+BoundedJson::Limits SaveLimits() {
+  BoundedJson::Limits l;
+  l.maxDepth = 8;
+  l.maxItems = 16;
+  l.maxMembers = 128;
+  l.maxTextBytes = 1 << 16;
+  return l;
 }
 
-void Read(const json& j, const char* key, std::string& out) {
-  auto it = j.find(key);
-  if (it == j.end()) return;
-  if (it->is_string())
-    out = it->get<std::string>();
-  else if (it->is_null())
-    out.clear();  // an absent text
-  else
-    Reject(key, *it, "text");
-}
+// Reads the saved members of one object, counting and logging the ones that cannot be used.
+class MemberReader {
+ public:
+  explicit MemberReader(const Value& object) : j_(object) {}
+  int bad() const { return bad_; }
 
-void Read(const json& j, const char* key, bool& out) {
-  auto it = j.find(key);
-  if (it == j.end()) return;
-  if (it->is_boolean())
-    out = it->get<bool>();
-  else
-    Reject(key, *it, "true or false");
-}
-
-bool ToInteger(const json& v, long long& out) {
-  if (v.is_number_integer()) {
-    if (v.is_number_unsigned()) {
-      auto u = v.get<unsigned long long>();
-      if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return false;
-      out = static_cast<long long>(u);
-    } else {
-      out = v.get<long long>();
+  void Read(const char* key, std::string& out) {
+    const Value* v = j_.Find(key);
+    if (!v) return;
+    if (v->kind == Kind::Text)
+      out = v->text;
+    else if (v->kind == Kind::Null)
+      out.clear();  // an absent text
+    else
+      Reject(key, *v, "text");
+  }
+  void Read(const char* key, bool& out) {
+    const Value* v = j_.Find(key);
+    if (!v) return;
+    if (v->kind == Kind::Bool)
+      out = v->boolean;
+    else
+      Reject(key, *v, "true or false");
+  }
+  // Counters and indexes: whole numbers from 0.
+  void Read(const char* key, std::int32_t& out) {
+    const Value* v = j_.Find(key);
+    if (!v) return;
+    std::optional<std::int64_t> n = v->kind == Kind::Number ? BoundedJson::ToInteger(v->text) : std::nullopt;
+    if (n && *n >= 0 && *n <= std::numeric_limits<std::int32_t>::max())
+      out = static_cast<std::int32_t>(*n);
+    else
+      Reject(key, *v, "a whole number from 0 to 2147483647");
+  }
+  void Read(const char* key, double& out) {
+    const Value* v = j_.Find(key);
+    if (!v) return;
+    std::optional<double> d = v->kind == Kind::Number ? BoundedJson::ToDouble(v->text) : std::nullopt;
+    if (d)
+      out = *d;
+    else
+      Reject(key, *v, "a finite number");
+  }
+  void Read(const char* key, GunType& out) {
+    const Value* v = j_.Find(key);
+    if (!v) return;
+    if (std::optional<GunType> g = Gun(*v))
+      out = *g;
+    else
+      Reject(key, *v, "a gun code 0, 1 or 2");
+  }
+  void Read(const char* key, std::vector<GunType>& out) {
+    const Value* v = j_.Find(key);
+    if (!v) return;
+    const size_t most = Constant::Shared().userGunTypes.size();
+    if (v->kind != Kind::List || v->items.size() > most)
+      return Reject(key, *v, "a list of at most three gun codes");
+    std::vector<GunType> guns;
+    for (const Value& e : v->items) {
+      std::optional<GunType> g = Gun(e);
+      if (!g) return Reject(key, *v, "a list of gun codes 0, 1 or 2");
+      guns.push_back(*g);
     }
-    return true;
+    out = std::move(guns);
   }
-  return false;
-}
 
-void Read(const json& j, const char* key, std::int32_t& out) {
-  auto it = j.find(key);
-  if (it == j.end()) return;
-  long long v;
-  if (ToInteger(*it, v) && v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
-    out = static_cast<std::int32_t>(v);
-  else
-    Reject(key, *it, "a 32-bit integer");
-}
-
-void Read(const json& j, const char* key, double& out) {
-  auto it = j.find(key);
-  if (it == j.end()) return;
-  if (it->is_number())
-    out = it->get<double>();
-  else
-    Reject(key, *it, "a number");
-}
-
-bool ToGun(const json& v, GunType& out) {
-  long long code;
-  if (!ToInteger(v, code) || !IsValidGunCode(code)) return false;
-  out = static_cast<GunType>(code);
-  return true;
-}
-
-void Read(const json& j, const char* key, GunType& out) {
-  auto it = j.find(key);
-  if (it == j.end()) return;
-  GunType g;
-  if (ToGun(*it, g))
-    out = g;
-  else
-    Reject(key, *it, "a gun code 0, 1 or 2");
-}
-
-void Read(const json& j, const char* key, std::vector<GunType>& out) {
-  auto it = j.find(key);
-  if (it == j.end()) return;
-  if (!it->is_array()) return Reject(key, *it, "a list of gun codes");
-  std::vector<GunType> guns;
-  for (const auto& e : *it) {
-    GunType g;
-    if (!ToGun(e, g)) return Reject(key, *it, "a list of gun codes 0, 1 or 2");
-    guns.push_back(g);
+ private:
+  static std::optional<GunType> Gun(const Value& v) {
+    std::optional<std::int64_t> code = v.kind == Kind::Number ? BoundedJson::ToInteger(v.text) : std::nullopt;
+    if (!code || !IsValidGunCode(*code)) return std::nullopt;
+    return static_cast<GunType>(*code);
   }
-  out = std::move(guns);
+  void Reject(const char* key, const Value& v, const char* expected) {
+    ++bad_;
+    if (v.kind == Kind::Bad)
+      engine::Log::Warning("[UserData.Load] member \"{}\" kept its default: {} expected, found {} ({})", key, expected,
+                           v.excerpt, v.text);
+    else
+      engine::Log::Warning("[UserData.Load] member \"{}\" kept its default: {} expected, found {}", key, expected,
+                           v.excerpt);
+  }
+
+  const Value& j_;
+  int bad_ = 0;
+};
+
+// A parsed JSON value in the bounded form: nesting, lists and texts beyond the save limits become
+// Bad values, so nothing below walks an unbounded tree.
+Value ToValue(const json& j, int depth, const BoundedJson::Limits& limits) {
+  Value v;
+  switch (j.type()) {
+    case json::value_t::null:
+      break;
+    case json::value_t::boolean:
+      v.kind = Kind::Bool;
+      v.boolean = j.get<bool>();
+      break;
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float:
+      v.kind = Kind::Number;
+      v.text = j.dump();
+      break;
+    case json::value_t::string:
+      v.kind = Kind::Text;
+      v.text = j.get<std::string>();
+      break;
+    case json::value_t::array:
+    case json::value_t::object:
+      if (depth >= limits.maxDepth) {
+        v.kind = Kind::Bad;
+        v.text = "nested deeper than " + std::to_string(limits.maxDepth) + " levels";
+      } else if (j.is_array() && j.size() > limits.maxItems) {
+        v.kind = Kind::Bad;
+        v.text = "a list of " + std::to_string(j.size()) + " items";
+      } else if (j.is_array()) {
+        v.kind = Kind::List;
+        for (const auto& e : j) v.items.push_back(ToValue(e, depth + 1, limits));
+      } else {
+        v.kind = Kind::Object;
+        for (auto it = j.begin(); it != j.end() && v.members.size() < limits.maxMembers; ++it)
+          v.members.push_back(Value::Member{it.key(), ToValue(it.value(), depth + 1, limits)});
+      }
+      break;
+    default:
+      v.kind = Kind::Bad;
+      v.text = "not a save value";
+      break;
+  }
+  if (v.kind == Kind::List || v.kind == Kind::Object || v.kind == Kind::Bad)
+    v.excerpt = v.kind == Kind::Object ? "{...}" : "[...]";
+  else
+    v.excerpt = BoundedJson::Excerpt(v.kind == Kind::Text ? json(v.text).dump() : v.text);
+  return v;
+}
+
+std::string UtcStamp() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm tm{};
+  ::gmtime_r(&now, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
+  return text;
+}
+
+// Renames `file` to "<file>.bad-<UTC time>" (with a number added when that name is taken). Gives
+// the new path, or the reason it could not be moved.
+std::optional<fs::path> MoveAside(const fs::path& file, std::string& failure) {
+  const std::string base = file.string() + ".bad-" + UtcStamp();
+  for (int n = 0; n < 100; ++n) {
+    fs::path target = n == 0 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
+    std::error_code ec;
+    if (fs::symlink_status(target, ec).type() != fs::file_type::not_found) continue;
+    // link() refuses an existing target, so a name taken in between is never replaced.
+    if (::link(file.c_str(), target.c_str()) == 0) {
+      if (::unlink(file.c_str()) == 0) return target;
+      failure = std::strerror(errno);
+      ::unlink(target.c_str());
+      return std::nullopt;
+    }
+    if (errno == EEXIST) continue;
+    // A file system without hard links: rename, the name having been checked free just above.
+    if ((errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) && ::rename(file.c_str(), target.c_str()) == 0)
+      return target;
+    failure = std::strerror(errno);
+    return std::nullopt;
+  }
+  failure = "no free name for the copy";
+  return std::nullopt;
 }
 
 }  // namespace
 
-UserData UserData::FromJson(const json& j) {
+UserData UserData::FromValue(const Value& j, int* badMembers) {
   UserData u;
-  if (!j.is_object()) {
+  if (j.kind != Kind::Object) {
     engine::Log::Warning("[UserData.Load] the save file does not hold a JSON object; using a fresh record");
+    if (badMembers) *badMembers = 1;
     return u;
   }
-  Read(j, "os", u.os);
-  Read(j, "installVersion", u.installVersion);
-  Read(j, "gdprAccepted", u.gdprAccepted);
-  Read(j, "canSkipGdprCheck", u.canSkipGdprCheck);
-  Read(j, "skinName", u.skinName);
-  Read(j, "totalStartLevel", u.totalStartLevel);
-  Read(j, "totalClearLevel", u.totalClearLevel);
-  Read(j, "totalFailLevel", u.totalFailLevel);
-  Read(j, "level", u.level);
-  Read(j, "loopLevel", u.loopLevel);
-  Read(j, "installTime", u.installTime);
-  Read(j, "totalPlayTime", u.totalPlayTime);
-  Read(j, "sessionPlayTime", u.sessionPlayTime);
-  Read(j, "totalStartAd", u.totalStartAd);
-  Read(j, "totalEndAd", u.totalEndAd);
-  Read(j, "totalStartReward", u.totalStartReward);
-  Read(j, "totalEndReward", u.totalEndReward);
-  Read(j, "vibration", u.vibration);
-  Read(j, "gunType", u.gunType);
-  Read(j, "gunTypes", u.gunTypes);
-  Read(j, "test0", u.test0);
-  Read(j, "test1", u.test1);
-  Read(j, "test2", u.test2);
-  Read(j, "test3", u.test3);
+  MemberReader r(j);
+  r.Read("os", u.os);
+  r.Read("installVersion", u.installVersion);
+  r.Read("gdprAccepted", u.gdprAccepted);
+  r.Read("canSkipGdprCheck", u.canSkipGdprCheck);
+  r.Read("skinName", u.skinName);
+  r.Read("totalStartLevel", u.totalStartLevel);
+  r.Read("totalClearLevel", u.totalClearLevel);
+  r.Read("totalFailLevel", u.totalFailLevel);
+  r.Read("level", u.level);
+  r.Read("loopLevel", u.loopLevel);
+  r.Read("installTime", u.installTime);
+  r.Read("totalPlayTime", u.totalPlayTime);
+  r.Read("sessionPlayTime", u.sessionPlayTime);
+  r.Read("totalStartAd", u.totalStartAd);
+  r.Read("totalEndAd", u.totalEndAd);
+  r.Read("totalStartReward", u.totalStartReward);
+  r.Read("totalEndReward", u.totalEndReward);
+  r.Read("vibration", u.vibration);
+  r.Read("gunType", u.gunType);
+  r.Read("gunTypes", u.gunTypes);
+  r.Read("test0", u.test0);
+  r.Read("test1", u.test1);
+  r.Read("test2", u.test2);
+  r.Read("test3", u.test3);
+  if (badMembers) *badMembers = r.bad();
   return u;
+}
+
+UserData UserData::FromJson(const json& j, int* badMembers) {
+  const BoundedJson::Limits limits = SaveLimits();
+  return FromValue(ToValue(j, 0, limits), badMembers);
+}
+
+std::optional<UserData> UserData::FromText(std::string_view text, int* badMembers, std::string* error) {
+  BoundedJson::Result parsed = BoundedJson::Parse(text, SaveLimits());
+  if (!parsed.value) {
+    if (error) *error = "not JSON: " + parsed.error;
+    return std::nullopt;
+  }
+  if (parsed.value->kind != Kind::Object) {
+    if (error) *error = "not a JSON object";
+    return std::nullopt;
+  }
+  return FromValue(*parsed.value, badMembers);
 }
 
 void UserData::ApplyExperimentGroup() {
@@ -178,9 +303,54 @@ void UserData::ApplyExperimentGroup() {
 
 UserData UserData::Load() {
   engine::Engine& eng = engine::Engine::Current();
-  std::optional<UserData> loaded = FileManager::Load<UserData>(kPath);
+  const fs::path file = eng.storage().FullPath(kPath);
+  std::optional<UserData> loaded;
+  std::string hold;  // why the file on disk must not be replaced this run
+  engine::FileRead read = engine::Storage::Read(file, kMaxFileBytes);
+  auto moveAside = [&](const std::string& why) {
+    std::string failure;
+    if (std::optional<fs::path> copy = MoveAside(file, failure)) {
+      engine::Log::Warning("[UserData.Load] {}: {}; moved aside as {}", file.string(), why, copy->string());
+    } else {
+      engine::Log::Error("[UserData.Load] {}: {}; it cannot be moved aside ({}), so it is left untouched", file.string(),
+                         why, failure);
+      hold = "the damaged save file cannot be moved aside (" + failure + ")";
+    }
+  };
+  switch (read.status) {
+    case engine::FileRead::Status::Ok: {
+      int bad = 0;
+      std::string error;
+      loaded = FromText(read.bytes, &bad, &error);
+      if (!loaded)
+        moveAside(error);
+      else if (bad > 0)
+        moveAside(std::to_string(bad) + (bad == 1 ? " member" : " members") + " could not be used");
+      break;
+    }
+    case engine::FileRead::Status::Missing:
+      break;
+    case engine::FileRead::Status::TooLarge:
+      moveAside(read.reason);
+      break;
+    case engine::FileRead::Status::NotAFile:
+      // Nothing can be written there either; the writes fail and are retried until it is removed.
+      engine::Log::Error("[UserData.Load] {}: {}; a fresh record is used", file.string(), read.reason);
+      break;
+    case engine::FileRead::Status::Denied:
+    case engine::FileRead::Status::Failed:
+      engine::Log::Error("[UserData.Load] {}: cannot be read ({}); it is left untouched and progress is not saved this run",
+                         file.string(), read.reason);
+      hold = "the save file cannot be read (" + read.reason + ")";
+      break;
+  }
   UserData u = loaded ? *loaded : UserData();
   if (!loaded) engine::Log::Info("[UserData.Load] new record");
+  if (!hold.empty()) {
+    u._save.held = true;
+    u._save.pending = true;
+    u._save.problem = hold;
+  }
 
   if (u.test0.empty() || std::find(u.test0List.begin(), u.test0List.end(), u.test0) == u.test0List.end()) {
     int index = eng.random().Range(0, static_cast<int>(u.test0List.size()));
@@ -200,27 +370,61 @@ UserData UserData::Load() {
   return u;
 }
 
-void UserData::Save() const { FileManager::Save(kPath, *this); }
+void UserData::Save() const {
+  _save.pending = true;
+  if (_save.held) return;
+  if (_save.failures > 0 && _save.retryIn > 0) return;  // the back-off decides when to try again
+  WriteNow();
+}
+
+bool UserData::WriteNow() const {
+  try {
+    FileManager::Save(kPath, *this);
+  } catch (const std::exception& e) {
+    const auto* storage = dynamic_cast<const engine::StorageError*>(&e);
+    std::string reason = storage ? storage->reason() : std::string(e.what());
+    if (_save.failures == 0 || reason != _save.problem)
+      engine::Log::Warning("[UserData.Save] progress cannot be saved: {}; the record is kept in memory and the write retried",
+                           e.what());
+    _save.problem = std::move(reason);
+    _save.failures += 1;
+    _save.backoff = _save.failures == 1 ? kFirstBackoff : std::min(_save.backoff * 2, kMaxBackoff);
+    _save.retryIn = _save.backoff;
+    return false;
+  }
+  if (_save.failures > 0)
+    engine::Log::Info("[UserData.Save] saved again after {} failed attempts", _save.failures);
+  _save = SaveHealth{};
+  return true;
+}
+
+void UserData::RetrySave(double unscaledDeltaTime) const {
+  if (!_save.pending || _save.held) return;
+  _save.retryIn -= unscaledDeltaTime;
+  if (_save.retryIn <= 0) WriteNow();
+}
 
 void UserData::Delete() { FileManager::Delete(kPath); }
 
+void UserData::CreateFolder(const fs::path& dataPath) { engine::Storage::CreateFolders(dataPath / kFolder); }
+
 void UserData::StartAd() {
-  totalStartAd += 1;
+  CountOne(totalStartAd);
   Save();
 }
 
 void UserData::StartReward() {
-  totalStartReward += 1;
+  CountOne(totalStartReward);
   Save();
 }
 
 void UserData::ClearLevel(int maxLevel) {
-  totalClearLevel += 1;
-  level = level + 1 < maxLevel ? level + 1 : 0;
+  CountOne(totalClearLevel);
+  level = level >= 0 && level < maxLevel - 1 ? level + 1 : 0;
   Save();
 }
 
 void UserData::FailLevel() {
-  totalFailLevel += 1;
+  CountOne(totalFailLevel);
   Save();
 }

@@ -1,16 +1,38 @@
 #pragma once
 // The player's persistent record, saved as one line of JSON in "SaveData/UserData/user_data.txt".
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "game/data/gun_type.h"
 
+namespace BoundedJson {
+struct Value;
+}
+
+// Whether the record in memory has reached the file, and why not.
+struct SaveHealth {
+  bool pending = false;  // the record in memory is newer than the file
+  bool held = false;     // writing is held for the run: the file on disk must not be replaced
+  std::string problem;   // why the last write failed or why writing is held; empty while saved
+  int failures = 0;      // failed attempts in a row
+  double backoff = 0;    // seconds between the attempts, doubling up to kMaxBackoff
+  double retryIn = 0;    // seconds until the next attempt
+};
+
 class UserData {
  public:
   static constexpr const char* kPath = "SaveData/UserData/user_data.txt";
+  static constexpr const char* kFolder = "SaveData/UserData";
+  // A save file larger than this is not one the game wrote; it is moved aside unread.
+  static constexpr std::uint64_t kMaxFileBytes = 1 << 20;
+  static constexpr double kFirstBackoff = 1;
+  static constexpr double kMaxBackoff = 60;
 
   // Saved members, in file order.
   std::string os = "ANDROID";
@@ -61,11 +83,31 @@ class UserData {
   static inline const std::vector<std::string> test0List{"Ketch83Default", "Ketch83Sort", "Ketch83Default_LevelClearAd",
                                            "Ketch83Default_AdDouble"};
 
-  // Loads the record (a fresh one when the file is missing or unreadable), fills what is missing
-  // (group, install time and version, skin), derives the switches and saves.
+  // Loads the record, fills what is missing (group, install time and version, skin), derives the
+  // switches and saves. A missing file gives a fresh record. A file that is not JSON, or one whose
+  // members could not all be used, is first moved aside as "user_data.txt.bad-<UTC time>", so the
+  // old bytes are never lost; every member that could be read is kept. A file that exists but
+  // cannot be read (permissions, a read error) is never replaced: the run keeps its record in
+  // memory and writing is held. Each problem is logged once with the file's path and the reason.
   static UserData Load();
+  // Writes the record. Never throws: a write that fails leaves the record in memory, logs the
+  // reason once and is retried by RetrySave after a back-off of 1 s doubling up to 60 s; a save
+  // asked for during the back-off waits for it.
   void Save() const;
+  // Advances the back-off clock by `unscaledDeltaTime` and retries a pending write when it is due.
+  void RetrySave(double unscaledDeltaTime) const;
+  const SaveHealth& saveHealth() const { return _save; }
+  // Why progress cannot be saved right now, or empty.
+  const std::string& saveProblem() const { return _save.problem; }
   static void Delete();
+  // Creates "SaveData/UserData" below `dataPath` with private modes. Throws engine::StorageError
+  // naming the folder that cannot be created.
+  static void CreateFolder(const std::filesystem::path& dataPath);
+
+  // counter + 1, staying at 2^31 - 1 once there.
+  static void CountOne(std::int32_t& counter) {
+    if (counter < INT32_MAX) ++counter;
+  }
 
   void StartAd();
   void StartReward();
@@ -78,6 +120,18 @@ class UserData {
   // The saved members as one JSON object, in file order.
   nlohmann::ordered_json ToJson() const;
   // A record with the defaults, overwritten member by member by what `json` holds. A member of the
-  // wrong type or out of range keeps its default and is logged; unknown members are ignored.
-  static UserData FromJson(const nlohmann::ordered_json& json);
+  // wrong type or out of range keeps its default and is logged with a bounded excerpt of its value;
+  // unknown members are ignored. Counters and the level index must be whole numbers from 0 to
+  // 2^31 - 1, `gunTypes` a list of at most three gun codes. Returns the number of bad members
+  // through `badMembers` when given.
+  static UserData FromJson(const nlohmann::ordered_json& json, int* badMembers = nullptr);
+  // The same from a tree read by the bounded reader.
+  static UserData FromValue(const BoundedJson::Value& value, int* badMembers = nullptr);
+  // Parses a save file's text (bounded: deep nesting, long lists and out-of-range numbers are bad
+  // members, not crashes). None when the text is not a JSON object; `error` then says why.
+  static std::optional<UserData> FromText(std::string_view text, int* badMembers, std::string* error);
+
+ private:
+  mutable SaveHealth _save;
+  bool WriteNow() const;
 };

@@ -98,6 +98,8 @@ void MainManager::Update() {
     return;
   }
   UserData& user = _data.value->user;
+  // A write that failed is retried on its back-off; play goes on with the record in memory.
+  user.RetrySave(engine().time().unscaledDeltaTime());
   if (!_adSdkRead && _ad->SdkReady()) {
     _adSdkRead = true;
     _ad->StartAd(false);

@@ -2,26 +2,42 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <set>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
+#include "engine/core/storage.h"
 #include "engine/math/quaternion.h"
+#include "game/data/bounded_json.h"
 
 namespace fs = std::filesystem;
-using json = nlohmann::json;
 
 namespace {
+
+using BoundedJson::Value;
+using Kind = Value::Kind;
+
+// The bounds of a level file: nesting of a few levels, and no list longer than the block cap.
+BoundedJson::Limits LevelLimits() {
+  BoundedJson::Limits l;
+  l.maxDepth = 8;
+  l.maxItems = kMaxLevelBlocks;
+  l.maxMembers = 64;
+  l.maxTextBytes = 4096;
+  return l;
+}
+
+// How a value reads in a message: its bounded excerpt, and why it cannot be used when it cannot.
+std::string Shown(const Value& v) {
+  return v.kind == Kind::Bad ? v.excerpt + " (" + v.text + ")" : v.excerpt;
+}
 
 // Reads one JSON object member by member, checking types and rejecting unknown members, so that a
 // typo in a level file is reported instead of silently ignored.
 class Reader {
  public:
-  Reader(const json& object, std::string where, const fs::path& file) : j_(object), where_(std::move(where)), file_(file) {
-    if (!j_.is_object()) Fail("expected an object");
+  Reader(const Value& object, std::string where, const fs::path& file) : j_(object), where_(std::move(where)), file_(file) {
+    if (j_.kind != Kind::Object) Fail("expected an object, found " + Shown(j_));
   }
 
   [[noreturn]] void Fail(const std::string& what) const {
@@ -32,40 +48,40 @@ class Reader {
   }
   std::string Path(const std::string& key) const { return where_.empty() ? key : where_ + "." + key; }
 
-  const json* Find(const std::string& key) {
+  const Value* Find(const std::string& key) {
     seen_.insert(key);
-    auto it = j_.find(key);
-    return it == j_.end() ? nullptr : &*it;
+    return j_.Find(key);
   }
 
   void Text(const std::string& key, std::string& out) {
-    if (const json* v = Find(key)) {
-      if (!v->is_string()) FailAt(key, "expected text, found " + v->dump());
-      out = v->get<std::string>();
+    if (const Value* v = Find(key)) {
+      if (v->kind != Kind::Text) FailAt(key, "expected text, found " + Shown(*v));
+      out = v->text;
     }
   }
   void Bool(const std::string& key, bool& out) {
-    if (const json* v = Find(key)) {
-      if (!v->is_boolean()) FailAt(key, "expected true or false, found " + v->dump());
-      out = v->get<bool>();
+    if (const Value* v = Find(key)) {
+      if (v->kind != Kind::Bool) FailAt(key, "expected true or false, found " + Shown(*v));
+      out = v->boolean;
     }
   }
   void Number(const std::string& key, float& out) {
-    if (const json* v = Find(key)) out = ToFloat(key, *v);
+    if (const Value* v = Find(key)) out = ToFloat(key, *v);
   }
   void Int(const std::string& key, int& out) {
-    if (const json* v = Find(key)) {
-      if (!v->is_number_integer()) FailAt(key, "expected a whole number, found " + v->dump());
-      long long n = v->get<long long>();
-      if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-        FailAt(key, "number out of range: " + v->dump());
-      out = static_cast<int>(n);
+    if (const Value* v = Find(key)) {
+      if (v->kind != Kind::Number || v->text.find_first_of(".eE") != std::string::npos)
+        FailAt(key, "expected a whole number, found " + Shown(*v));
+      std::optional<std::int64_t> n = BoundedJson::ToInteger(v->text);
+      if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
+        FailAt(key, "number out of range: " + Shown(*v));
+      out = static_cast<int>(*n);
     }
   }
   void Vector(const std::string& key, engine::Vector3& out) {
-    if (const json* v = Find(key)) {
-      if (!v->is_array() || v->size() != 3) FailAt(key, "expected [x, y, z], found " + v->dump());
-      out = {ToFloat(key, (*v)[0]), ToFloat(key, (*v)[1]), ToFloat(key, (*v)[2])};
+    if (const Value* v = Find(key)) {
+      if (v->kind != Kind::List || v->items.size() != 3) FailAt(key, "expected [x, y, z], found " + Shown(*v));
+      out = {ToFloat(key, v->items[0]), ToFloat(key, v->items[1]), ToFloat(key, v->items[2])};
     }
   }
   void Size(const std::string& key, engine::Vector3& out) {
@@ -73,52 +89,53 @@ class Reader {
     if (out.x <= 0 || out.y <= 0 || out.z <= 0) FailAt(key, "every size must be greater than 0");
   }
   void ColourValue(const std::string& key, Colour& out) {
-    const json* v = Find(key);
+    const Value* v = Find(key);
     if (!v) return;
-    if (!v->is_string()) FailAt(key, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + v->dump());
-    std::string s = v->get<std::string>();
-    bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+    const std::string& s = v->text;
+    bool ok = v->kind == Kind::Text && (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
               std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-    if (!ok) FailAt(key, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + v->dump());
+    if (!ok) FailAt(key, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + Shown(*v));
     auto byte = [&](size_t at) { return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
     out = {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
   }
   template <class E>
   void Enum(const std::string& key, E& out, std::initializer_list<std::pair<const char*, E>> names) {
-    const json* v = Find(key);
+    const Value* v = Find(key);
     if (!v) return;
-    if (v->is_string()) {
+    if (v->kind == Kind::Text) {
       for (auto& [name, value] : names)
-        if (v->get<std::string>() == name) {
+        if (v->text == name) {
           out = value;
           return;
         }
-    } else if (v->is_number_integer()) {
+    } else if (v->kind == Kind::Number) {
+      const std::optional<std::int64_t> code = BoundedJson::ToInteger(v->text);
       for (auto& [name, value] : names)
-        if (v->get<long long>() == static_cast<long long>(value)) {
+        if (code && *code == static_cast<std::int64_t>(value)) {
           out = value;
           return;
         }
     }
     std::string allowed;
     for (auto& [name, value] : names) allowed += (allowed.empty() ? "" : ", ") + std::string(name);
-    FailAt(key, "expected one of " + allowed + ", found " + v->dump());
+    FailAt(key, "expected one of " + allowed + ", found " + Shown(*v));
   }
   // Every member of the object must have been asked for.
   void Done() const {
-    for (auto it = j_.begin(); it != j_.end(); ++it)
-      if (!seen_.count(it.key())) FailAt(it.key(), "unknown member");
+    if (j_.truncated) Fail("more than " + std::to_string(LevelLimits().maxMembers) + " members");
+    for (const auto& [key, value] : j_.members)
+      if (!seen_.count(key)) FailAt(key, "unknown member");
   }
 
  private:
-  float ToFloat(const std::string& key, const json& v) const {
-    if (!v.is_number()) FailAt(key, "expected a number, found " + v.dump());
-    double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > 1e7) FailAt(key, "number out of range: " + v.dump());
-    return static_cast<float>(d);
+  float ToFloat(const std::string& key, const Value& v) const {
+    if (v.kind != Kind::Number) FailAt(key, "expected a number, found " + Shown(v));
+    std::optional<double> d = BoundedJson::ToDouble(v.text);
+    if (!d || std::fabs(*d) > 1e7) FailAt(key, "number out of range: " + Shown(v));
+    return static_cast<float>(*d);
   }
 
-  const json& j_;
+  const Value& j_;
   std::string where_;
   const fs::path& file_;
   std::set<std::string> seen_;
@@ -127,11 +144,18 @@ class Reader {
 const std::initializer_list<std::pair<const char*, GunType>> kGuns = {
     {"HandGun", GunType::HandGun}, {"MachineGun", GunType::MachineGun}, {"ShotGun", GunType::ShotGun}};
 
-std::vector<json> Items(Reader& r, const std::string& key) {
-  const json* v = r.Find(key);
-  if (!v) return {};
-  if (!v->is_array()) r.FailAt(key, "expected a list, found " + v->dump());
-  return std::vector<json>(v->begin(), v->end());
+// The entries of a list member, at most `most` of them.
+const std::vector<Value>& Items(Reader& r, const std::string& key, size_t most, const char* what) {
+  static const std::vector<Value> kNone;
+  const Value* v = r.Find(key);
+  if (!v) return kNone;
+  if (v->kind == Kind::Bad && v->text.rfind("a list of ", 0) == 0)
+    r.FailAt(key, v->text.substr(0, v->text.find(" (at most")) + "; a level holds at most " + std::to_string(most) + " " +
+                      what);
+  if (v->kind != Kind::List) r.FailAt(key, "expected a list, found " + Shown(*v));
+  if (v->items.size() > most)
+    r.FailAt(key, std::to_string(v->items.size()) + " entries; a level holds at most " + std::to_string(most) + " " + what);
+  return v->items;
 }
 
 std::string Indexed(const std::string& key, size_t i) { return key + "[" + std::to_string(i) + "]"; }
@@ -155,27 +179,28 @@ void Grow(engine::Vector3 c, engine::Vector3 size, engine::Vector3 rotation, eng
   }
 }
 
+Value ParseJson(const std::string& text, const fs::path& file) {
+  BoundedJson::Result parsed = BoundedJson::Parse(text, LevelLimits());
+  if (!parsed.value) throw LevelFileError(file, "not valid JSON: " + parsed.error);
+  return std::move(*parsed.value);
+}
+
 }  // namespace
 
 LevelSpec ParseLevel(const std::string& text, const fs::path& file) {
-  json root;
-  try {
-    root = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw LevelFileError(file, std::string("not valid JSON: ") + e.what());
-  }
+  const Value root = ParseJson(text, file);
   LevelSpec level;
   level.file = file;
   Reader r(root, "", file);
   r.Text("name", level.name);
-  if (const json* lv = r.Find("level")) {
+  if (const Value* lv = r.Find("level")) {
     Reader l(*lv, "level", file);
     l.Enum("rewardType", level.rewardType, {{"None", RewardType::None}, {"Guns", RewardType::Guns}, {"Skin", RewardType::Skin}});
     l.Enum("gunType", level.gunType, kGuns);
     l.Done();
   }
 
-  const auto players = Items(r, "players");
+  const auto& players = Items(r, "players", kMaxLevelPlayers, "stand points");
   for (size_t i = 0; i < players.size(); ++i) {
     Reader p(players[i], Indexed("players", i), file);
     LevelPlayerSpec s;
@@ -197,7 +222,7 @@ LevelSpec ParseLevel(const std::string& text, const fs::path& file) {
   if (std::none_of(level.players.begin(), level.players.end(), [](const auto& p) { return !p.user; }))
     throw LevelFileError(file, "no enemy stand point (a \"players\" entry without \"user\": true)");
 
-  const auto blocks = Items(r, "blocks");
+  const auto& blocks = Items(r, "blocks", kMaxLevelBlocks, "blocks");
   for (size_t i = 0; i < blocks.size(); ++i) {
     Reader b(blocks[i], Indexed("blocks", i), file);
     BlockSpec s;
@@ -217,7 +242,7 @@ LevelSpec ParseLevel(const std::string& text, const fs::path& file) {
     level.blocks.push_back(s);
   }
 
-  const auto platforms = Items(r, "platforms");
+  const auto& platforms = Items(r, "platforms", kMaxLevelPlatforms, "platforms");
   for (size_t i = 0; i < platforms.size(); ++i) {
     Reader p(platforms[i], Indexed("platforms", i), file);
     PlatformSpec s;
@@ -227,13 +252,13 @@ LevelSpec ParseLevel(const std::string& text, const fs::path& file) {
     level.platforms.push_back(s);
   }
 
-  if (const json* w = r.Find("water")) {
+  if (const Value* w = r.Find("water")) {
     Reader wr(*w, "water", file);
     wr.Vector("center", level.water.center);
     wr.Size("size", level.water.size);
     wr.Done();
   }
-  if (const json* lr = r.Find("levelRoot")) {
+  if (const Value* lr = r.Find("levelRoot")) {
     Reader l(*lr, "levelRoot", file);
     LevelRootSpec s;
     l.Bool("refresh", s.refresh);
@@ -262,22 +287,18 @@ LevelSpec ParseLevel(const std::string& text, const fs::path& file) {
 }
 
 static std::string ReadWhole(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw LevelFileError(file, "cannot open the file");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  engine::FileRead read = engine::Storage::Read(file, kMaxLevelFileBytes);
+  if (!read.ok())
+    throw LevelFileError(file, std::string(read.status == engine::FileRead::Status::Missing ? "cannot open the file: "
+                                                                                          : "cannot read the file: ") +
+                                   read.reason);
+  return std::move(read.bytes);
 }
 
 LevelSpec ReadLevelFile(const fs::path& file) { return ParseLevel(ReadWhole(file), file); }
 
 LevelSetSpec ReadLevelSet(const fs::path& setFile, const fs::path& levelsRoot) {
-  json root;
-  try {
-    root = json::parse(ReadWhole(setFile));
-  } catch (const json::parse_error& e) {
-    throw LevelFileError(setFile, std::string("not valid JSON: ") + e.what());
-  }
+  const Value root = ParseJson(ReadWhole(setFile), setFile);
   LevelSetSpec set;
   set.file = setFile;
   Reader r(root, "", setFile);
@@ -286,18 +307,19 @@ LevelSetSpec ReadLevelSet(const fs::path& setFile, const fs::path& levelsRoot) {
   r.Text("ルート名", set.ルート名);
   r.Text("背景名", set.背景名);
   r.Int("破壊被弾数", set.破壊被弾数);
-  const auto levels = Items(r, "levels");
+  const auto& levels = Items(r, "levels", kMaxLevelBlocks, "levels");
   r.Done();
   if (levels.empty()) throw LevelFileError(setFile, "levels: the set lists no level");
 
   std::error_code ec;
   const fs::path base = fs::weakly_canonical(levelsRoot, ec);
   for (size_t i = 0; i < levels.size(); ++i) {
-    if (!levels[i].is_string()) throw LevelFileError(setFile, Indexed("levels", i) + ": expected a file name");
-    fs::path level = fs::weakly_canonical(setFile.parent_path() / levels[i].get<std::string>(), ec);
+    if (levels[i].kind != Kind::Text)
+      throw LevelFileError(setFile, Indexed("levels", i) + ": expected a file name, found " + Shown(levels[i]));
+    fs::path level = fs::weakly_canonical(setFile.parent_path() / levels[i].text, ec);
     auto rel = level.lexically_relative(base);
     if (ec || rel.empty() || *rel.begin() == "..")
-      throw LevelFileError(setFile, Indexed("levels", i) + ": " + levels[i].get<std::string>() + " lies outside the level folder");
+      throw LevelFileError(setFile, Indexed("levels", i) + ": " + BoundedJson::Excerpt(levels[i].text, 80) + " lies outside the level folder");
     set.levels.push_back(ReadLevelFile(level));
   }
   return set;

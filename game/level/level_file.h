@@ -3,6 +3,8 @@
 // levels in play order. Both are JSON; docs/levels.md describes the format. Reading validates
 // everything: a bad file raises LevelFileError naming the file and the problem, and nothing of a
 // set is used unless every file of it reads cleanly.
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -99,6 +101,13 @@ struct LevelSetSpec {
 // Drone mode lays levels out 40 m apart along x and 30 m along z; a level must fit inside that.
 inline constexpr float kLevelSpacingX = 40;
 inline constexpr float kLevelSpacingZ = 30;
+// Counts a level may hold. A footprint of 40 m by 30 m has room for a few hundred boxes; more
+// would cost each frame of play far more than the shipped levels (at most a few dozen) do.
+inline constexpr size_t kMaxLevelBlocks = 300;
+inline constexpr size_t kMaxLevelPlatforms = 100;
+inline constexpr size_t kMaxLevelPlayers = 32;
+// A level or set file larger than this is refused unread.
+inline constexpr std::uint64_t kMaxLevelFileBytes = 4 << 20;
 
 LevelSpec ParseLevel(const std::string& text, const std::filesystem::path& file);
 LevelSpec ReadLevelFile(const std::filesystem::path& file);

@@ -31,6 +31,7 @@
 #include "game/ui/new_weapon.h"
 #include "game/ui/reward2.h"
 #include "game/ui/reward_over_ray.h"
+#include "game/ui/save_notice.h"
 #include "game/ui/ui_sprites.h"
 #include "game/ui/vibration_button.h"
 
@@ -447,6 +448,17 @@ GameUiManager::Links BuildGameScreens(engine::Scene& scene, engine::GameObject* 
   }
   screen.successBanner = Banner(k, canvas, "Success", "STAGE CLEAR!", Color(1, 0.72f, 0.12f, 1), true);
   screen.failedBanner = Banner(k, canvas, "Failed", "FAILED...", kRed, false);
+
+  // The notice that progress cannot be saved, above every window.
+  {
+    GameObject* noticeCanvas = WindowCanvas(scene, parent, "SaveNoticeCanvas", 40);
+    GameObject* panel = Child(scene, "SaveNotice", noticeCanvas);
+    Place(panel, {0.5f, 1}, {0, -470}, {900, 100});
+    ImageAt(k, panel, "Strip", k.pill, {0.5f, 0.5f}, {0, 0}, {900, 100}, Color(0.1f, 0.1f, 0.12f, 0.8f));
+    engine::Text* label = Label(k, panel, "", 30, Color(1, 0.9f, 0.6f, 1), {0.5f, 0.5f}, {0, 0}, {840, 90});
+    label->set_horizontalOverflow(engine::HorizontalWrapMode::Wrap);
+    noticeCanvas->AddComponent<SaveNotice>()->Setup(panel, label);
+  }
 
   // Windows on top.
   GameObject* lists = WindowCanvas(scene, parent, "GunListCanvas", 10);

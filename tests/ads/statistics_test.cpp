@@ -183,5 +183,53 @@ TEST_F(StatisticsTest, InstallTimeIsAPackedLocalTimeAndGarbageIsTheEarliestTime)
   EXPECT_EQ(AdManager::SaveData::PackTime(y2001), std::to_string(static_cast<std::int64_t>(631139040000000000ull | (1ull << 63))));
 }
 
+// Tampered files: counts at their largest stay there, numbers out of range or of the wrong type
+// give a fresh record, and what stands at the path is checked before anything is read.
+TEST_F(StatisticsTest, TamperedFilesNeverOverflowOrReadWithoutBounds) {
+  const std::string kept = AdManager::SaveData::PackTime(std::chrono::system_clock::now());
+  WriteRaw(WeakEncrypter::Encrypt(R"({"installTime":")" + kept + R"(","interstitialCount":2147483647,"rewardedCount":2147483647})",
+                                  AdManager::SaveFileEncryptionKey));
+  Started();
+  ASSERT_EQ(ad->saveData()->installTime, kept);
+  ad->OnAdComplete(true);
+  ad->OnAdComplete(false);
+  EXPECT_EQ(ad->saveData()->interstitialCount, INT32_MAX);
+  EXPECT_EQ(ad->saveData()->rewardedCount, INT32_MAX);
+  EXPECT_EQ(attribution->conversionValues().back(), 63);
+  ad->FlushSaveFile();
+
+  for (const char* bad : {R"({"interstitialCount":1e300})", R"({"interstitialCount":-1})",
+                          R"({"rewardedCount":2147483648})", R"({"interstitialCount":"7"})", R"({"installTime":[[1]]})",
+                          R"({"interstitialCount":1e999})"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(AdManager::SaveData::FromJson(bad), std::exception);
+  }
+
+  fs::remove(FilePath());
+  fs::create_directories(FilePath());
+  Tessel::FileWriter writer;
+  bool called = false;
+  writer.LoadBinaryAsync(FilePath().string(), [&](std::optional<Bytes> bytes, std::exception_ptr error) {
+    called = true;
+    EXPECT_FALSE(bytes.has_value());
+    EXPECT_TRUE(error);
+  });
+  writer.Flush();
+  EXPECT_TRUE(called);
+  fs::remove(FilePath());
+  WriteRaw(Bytes(AdManager::kMaxSaveFileBytes + 1, 7));
+  called = false;
+  writer.LoadBinaryAsync(
+      FilePath().string(),
+      [&](std::optional<Bytes> bytes, std::exception_ptr error) {
+        called = true;
+        EXPECT_FALSE(bytes.has_value()) << "a file beyond the bound is not read";
+        EXPECT_TRUE(error);
+      },
+      AdManager::kMaxSaveFileBytes);
+  writer.Flush();
+  EXPECT_TRUE(called);
+}
+
 }  // namespace
 }  // namespace adtest

@@ -78,6 +78,48 @@ TEST(LevelFile, BadFilesAreReportedWithWhatIsWrong) {
   }
 }
 
+// Hostile files: each is refused with one message naming the file and the member, quoting at
+// most a short excerpt, without deep recursion or an uncaught number error.
+TEST(LevelFile, HostileFilesAreRefusedWithOneBoundedMessage) {
+  const std::string two = R"("players": [{"user": true, "position": [0,0,0]}, {"position": [1,0,0]}])";
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  std::string manyBlocks = "{" + two + R"(, "blocks": [)";
+  for (int i = 0; i < 20000; ++i) manyBlocks += std::string(i ? "," : "") + R"({"kind": "Block", "position": [0,0,0]})";
+  manyBlocks += "]}";
+  std::string justOverTheCap = "{" + two + R"(, "blocks": [)";
+  for (size_t i = 0; i <= kMaxLevelBlocks; ++i)
+    justOverTheCap += std::string(i ? "," : "") + R"({"kind": "Block", "position": [0,0,0], "size": [0.1,0.1,0.1]})";
+  justOverTheCap += "]}";
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"name": )" + deep + ", " + two + "}", "name: expected text, found [[[["},
+      {R"({"players": [{"user": true, "position": )" + deep + R"(}, {"position": [1,0,0]}]})",
+       "players[0].position: expected [x, y, z], found [[[["},
+      {R"({"players": [{"user": true, "position": [0,1e999,0]}, {"position": [1,0,0]}]})",
+       "players[0].position: number out of range: 1e999"},
+      {R"({"name": ")" + std::string(100000, 'x') + R"(", )" + two + "}", "name: expected text"},
+      {"{" + two + R"(, "name": 7)" + std::string(100000, '0') + "}", "name: expected text, found 7000"},
+      {manyBlocks, "blocks: a list of 20000 items"},
+      {justOverTheCap, "a level holds at most 300 blocks"},
+      {"{" + two + R"(, "water": {"size": [1, "\ud800", 1]}})", "water.size: expected a number"},
+  };
+  for (const auto& [text, expected] : cases) {
+    try {
+      ParseLevel(text, "levels/Default/level_03.json");
+      ADD_FAILURE() << "accepted: " << text.substr(0, 80);
+    } catch (const LevelFileError& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind("levels/Default/level_03.json: ", 0), 0u) << what.substr(0, 200);
+      EXPECT_NE(what.find(expected), std::string::npos) << "got: " << what.substr(0, 200);
+      EXPECT_LT(what.size(), 300u) << "a bounded excerpt";
+    }
+  }
+  std::string atTheCap = "{" + two + R"(, "blocks": [)";
+  for (size_t i = 0; i < kMaxLevelBlocks; ++i)
+    atTheCap += std::string(i ? "," : "") + R"({"kind": "Block", "position": [0,0,0], "size": [0.1,0.1,0.1]})";
+  atTheCap += "]}";
+  EXPECT_EQ(ParseLevel(atTheCap, "cap.json").blocks.size(), kMaxLevelBlocks) << "the cap itself is allowed";
+}
+
 TEST(LevelFile, SetFileListsLevelsAndRefusesPathsOutsideTheFolder) {
   fs::path root = fs::temp_directory_path() / ("tidefire-levels-" + std::to_string(::getpid()));
   fs::remove_all(root);

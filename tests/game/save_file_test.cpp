@@ -10,6 +10,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/storage.h"
 #include "game/data/data.h"
 #include "game/data/file_manager.h"
 #include "game/data/user_data.h"
@@ -90,42 +91,145 @@ TEST_F(SaveFileTest, KnownRecordGivesTheExactLineAndReadsBackUnchanged) {
   EXPECT_FALSE(back.testKetch83Default);
 }
 
-TEST_F(SaveFileTest, UnusableFileGivesAFreshRecordWrittenAtOnce) {
-  const std::pair<const char*, std::string> cases[] = {
-      {"empty", ""},
-      {"truncated", R"({"os":"ANDROID","totalClearLevel":5,"lev)"},
-      {"not JSON", "hello there"},
-      {"not UTF-8", "{\"os\":\"\xff\xfe\",\"totalClearLevel\":5}"},
-      {"not an object", "[1,2,3]"},
+// Every file the game did not write cleanly is moved aside byte for byte before the fresh or
+// salvaged record is written; a file that is JSON keeps every member that can be read.
+TEST_F(SaveFileTest, DamagedFilesAreMovedAsideAndWhatCanBeReadIsKept) {
+  const std::string deep =
+      R"({"totalClearLevel":5,"level":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  std::string manyGuns = R"({"totalClearLevel":5,"gunTypes":[)";
+  for (int i = 0; i < 700000; ++i) manyGuns += "0,";
+  manyGuns += "0]}";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int clears;  // totalClearLevel after the load: 0 when nothing is salvaged
   };
-  for (const auto& [what, bytes] : cases) {
-    Write(bytes);
+  const Case cases[] = {
+      {"empty", "", 0},
+      {"truncated", R"({"os":"ANDROID","totalClearLevel":5,"lev)", 0},
+      {"random bytes", std::string("\x93\x07\xfe{\x01\"a", 7), 0},
+      {"not an object", "[1,2,3]", 0},
+      {"NaN is not JSON", R"({"totalClearLevel":5,"totalPlayTime":NaN})", 0},
+      {"trailing bytes", R"({"totalClearLevel":5} {"totalClearLevel":6})", 0},
+      {"a text not UTF-8", "{\"os\":\"\xff\xfe\",\"totalClearLevel\":5}", 5},
+      {"a lone surrogate", R"({"test1":"ab\ud800cd","totalClearLevel":5})", 5},
+      {"1e400 in a float member", R"({"totalPlayTime":1e400,"totalClearLevel":5})", 5},
+      {"1e999 in a counter", R"({"totalFailLevel":1e999,"totalClearLevel":5})", 5},
+      {"a negative level index", R"({"level":-4,"totalClearLevel":5})", 5},
+      {"a negative counter", R"({"totalStartLevel":-1,"totalClearLevel":5})", 5},
+      {"a counter beyond 32 bits", R"({"totalStartLevel":2147483648,"totalClearLevel":5})", 5},
+      {"four gun types", R"({"gunTypes":[0,1,2,0],"totalClearLevel":5})", 5},
+      {"nesting 100,000 deep", deep, 5},
+      {"larger than the bound", manyGuns, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir / "SaveData");
+    Write(c.bytes);
     engine::LogCapture log;
     UserData u = UserData::Load();
-    EXPECT_EQ(u.totalClearLevel, 0) << what;
-    EXPECT_GT(log.lines().size(), 0u) << what << ": the problem is logged";
+    EXPECT_EQ(u.totalClearLevel, c.clears);
+    EXPECT_EQ(u.level, 0);
+    EXPECT_EQ(u.totalStartLevel, 0);
+    EXPECT_EQ(u.gunTypes, std::vector<GunType>{GunType::HandGun});
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(file().parent_path()))
+      if (e.path().filename().string().rfind("user_data.txt.bad-", 0) == 0) aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u) << "moved aside once";
+    std::ifstream in(aside[0], std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == c.bytes) << "the copy holds the old bytes";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, file().string())) << "the warning names the file";
+    for (const auto& line : log.lines()) EXPECT_LT(line.text.size(), 400u) << "warnings quote a bounded excerpt";
     auto rewritten = nlohmann::ordered_json::parse(Read());
-    EXPECT_EQ(rewritten["test0"], u.test0) << what << ": the fresh record replaced the bad file";
+    EXPECT_EQ(rewritten["totalClearLevel"], c.clears) << "the salvaged record is written";
+    EXPECT_EQ(rewritten["test0"], u.test0);
   }
-  fs::remove(file());
+  fs::remove_all(dir / "SaveData");
   EXPECT_EQ(UserData::Load().totalClearLevel, 0) << "missing file";
+  for (const auto& e : fs::directory_iterator(file().parent_path()))
+    EXPECT_EQ(e.path().filename(), "user_data.txt") << "a missing file leaves nothing aside";
 }
 
-TEST_F(SaveFileTest, OneBadMemberKeepsItsDefaultAndTheRestLoads) {
-  Write(R"({"totalClearLevel":"7","level":1e30,"totalFailLevel":2.5,"gunType":5,"gunTypes":[0,9],)"
-        R"("vibration":false,"totalStartLevel":12,"skinName":"NoSuchSkin","test0":"Nonsense","unknown":{"x":1}})");
+// A file that exists but cannot be read is never replaced: the run keeps its record in memory.
+TEST_F(SaveFileTest, AFileThatCannotBeReadIsNeverOverwritten) {
+  fs::create_directories(file().parent_path());
+  fs::create_symlink("user_data.txt", file());  // a link to itself: every open fails
   engine::LogCapture log;
   UserData u = UserData::Load();
-  EXPECT_EQ(u.totalClearLevel, 0);
-  EXPECT_EQ(u.level, 0);
-  EXPECT_EQ(u.totalFailLevel, 0);
-  EXPECT_EQ(u.gunType, GunType::HandGun);
-  EXPECT_EQ(u.gunTypes, std::vector<GunType>{GunType::HandGun});
-  EXPECT_FALSE(u.vibration) << "good members still load";
-  EXPECT_EQ(u.totalStartLevel, 12);
-  EXPECT_EQ(u.skinName, "PlayerSkinDefault");
-  EXPECT_NE(std::find(UserData::test0List.begin(), UserData::test0List.end(), u.test0), UserData::test0List.end());
-  EXPECT_EQ(log.Count(engine::LogLevel::Warning), 5) << "one warning per rejected member";
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, file().string()));
+  u.totalClearLevel = 9;
+  u.Save();
+  u.RetrySave(3600);
+  EXPECT_TRUE(fs::is_symlink(file())) << "left untouched";
+  EXPECT_TRUE(u.saveHealth().held);
+  EXPECT_NE(u.saveProblem().find("cannot be read"), std::string::npos) << u.saveProblem();
+
+  if (::geteuid() != 0) {  // the superuser reads every file whatever its mode
+    fs::remove(file());
+    Write(R"({"totalClearLevel":4})");
+    fs::permissions(file(), fs::perms::none);
+    UserData v = UserData::Load();
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Read(), R"({"totalClearLevel":4})") << "an unreadable file keeps its bytes";
+    EXPECT_TRUE(v.saveHealth().held);
+  }
+}
+
+// Counters read at their largest value stay there instead of wrapping.
+TEST_F(SaveFileTest, CountersSaturate) {
+  Write(R"({"totalStartLevel":2147483647,"totalClearLevel":2147483647,"totalFailLevel":2147483647,)"
+        R"("totalStartAd":2147483647,"totalStartReward":2147483647,"level":2147483646})");
+  Data data;
+  data.StartLevel(2147483647, eng->random());
+  data.user.ClearLevel(2147483647);
+  data.user.FailLevel();
+  data.user.StartAd();
+  data.user.StartReward();
+  for (std::int32_t v : {data.user.totalStartLevel, data.user.totalClearLevel, data.user.totalFailLevel,
+                         data.user.totalStartAd, data.user.totalStartReward})
+    EXPECT_EQ(v, INT32_MAX);
+  EXPECT_EQ(data.user.level, 0) << "a clear of the last index wraps";
+}
+
+// A save that cannot be written keeps the record in memory, is retried on a doubling back-off and
+// lands once the obstacle is gone; a level start is counted once however often the write fails.
+TEST_F(SaveFileTest, AWriteThatFailsIsRetriedWithBackOff) {
+  Data data;
+  fs::remove(file());
+  fs::create_directories(file());  // a folder where the file should be
+  engine::LogCapture log;
+  for (int i = 0; i < 5; ++i) EXPECT_NO_THROW(data.StartLevel(10, eng->random()));
+  EXPECT_EQ(data.user.totalStartLevel, 5) << "each start counted once";
+  EXPECT_FALSE(data.user.saveProblem().empty());
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1) << "the failure is logged once";
+  EXPECT_EQ(data.user.saveHealth().failures, 1) << "saves asked for during the back-off wait for it";
+
+  std::vector<double> waits;
+  for (int attempt = 0; attempt < 9; ++attempt) {
+    waits.push_back(data.user.saveHealth().backoff);
+    data.user.RetrySave(data.user.saveHealth().retryIn - 0.01);
+    EXPECT_EQ(data.user.saveHealth().failures, attempt + 1) << "not yet due";
+    data.user.RetrySave(0.02);
+  }
+  EXPECT_EQ(waits, (std::vector<double>{1, 2, 4, 8, 16, 32, 60, 60, 60}));
+
+  fs::remove(file());
+  data.user.RetrySave(60);
+  EXPECT_TRUE(data.user.saveProblem().empty());
+  EXPECT_FALSE(data.user.saveHealth().pending);
+  EXPECT_EQ(nlohmann::ordered_json::parse(Read())["totalStartLevel"], 5) << "the record in memory reached the file";
+}
+
+// Start-up cannot go on when the save folder cannot be made; the error names the folder.
+TEST_F(SaveFileTest, AFolderThatCannotBeCreatedIsNamed) {
+  std::ofstream(dir / "SaveData") << "in the way";
+  try {
+    UserData::CreateFolder(dir);
+    FAIL() << "no error";
+  } catch (const engine::StorageError& e) {
+    EXPECT_EQ(e.path(), dir / "SaveData");
+    EXPECT_NE(std::string(e.what()).find((dir / "SaveData").string()), std::string::npos);
+  }
 }
 
 TEST_F(SaveFileTest, MissingMembersKeepDefaults) {
