@@ -61,9 +61,9 @@ void Draw(cairo_t* cr, const TrendPlot& plot, double lo, double hi, std::size_t 
   for (std::size_t i = 0; i < steps; i += every) Text(cr, X(i), bottom + 18, std::to_string(i + 1), 12, 0.5);
   Text(cr, (left + right) / 2, bottom + 42, plot.xLabel, 13, 0.5);
   cairo_save(cr);
-  cairo_move_to(cr, 24, (top + bottom) / 2);
+  cairo_translate(cr, 24, (top + bottom) / 2);
   cairo_rotate(cr, -M_PI / 2);
-  Text(cr, -40, 0, plot.yLabel, 13, 0);
+  Text(cr, 0, 0, plot.yLabel, 13, 0.5);
   cairo_restore(cr);
   cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
   cairo_rectangle(cr, left, top, right - left, bottom - top);

@@ -106,11 +106,14 @@ void AttachDroneView(engine::Engine& engine, drone::HeldKeys& keys, DroneViewKin
   sun->transform()->set_eulerAngles({55, -40, 0});
   auto* light = sun->AddComponent<engine::Light>();
   light->set_shadows(engine::LightShadows::Soft);
-  engine::GameObject* ground = engine::CreatePrimitive(scene, engine::PrimitiveType::Plane, "Ground");
-  ground->transform()->set_localScale({20, 1, 20});
-  auto* groundRenderer = ground->GetComponent<engine::MeshRenderer>();
-  groundRenderer->set_sharedMaterial(engine::Material::Create(engine::Color(0.45f, 0.68f, 0.38f)));
-  groundRenderer->set_castShadows(false);  // a flat floor only receives
+  // The sandbox's own ground is drawn as a part; a flight adds a wide lawn around it.
+  if (kind == DroneViewKind::Flight) {
+    engine::GameObject* ground = engine::CreatePrimitive(scene, engine::PrimitiveType::Plane, "Ground");
+    ground->transform()->set_localScale({20, 1, 20});
+    auto* groundRenderer = ground->GetComponent<engine::MeshRenderer>();
+    groundRenderer->set_sharedMaterial(engine::Material::Create(engine::Color(0.45f, 0.68f, 0.38f)));
+    groundRenderer->set_castShadows(false);  // a flat floor only receives
+  }
 
   // The real keyboard drives the sandbox's keys, read after the frame's events arrive.
   engine::InputState& input = engine::InputState::Install(engine);

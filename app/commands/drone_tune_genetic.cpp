@@ -28,6 +28,7 @@ struct GeneticOptions {
   std::string resultsDir;
   std::string route = "circuit";
   std::string gainsFrom;
+  bool hideBodies = false;
 };
 
 // The lifetime each generation flies with, as the manager's schedule grows it.
@@ -93,6 +94,7 @@ int Windowed(const Options& options, const GeneticOptions& o, const std::string&
   s.route = o.route;
   s.resultsDirectory = dir;
   s.gainsFrom = o.gainsFrom;
+  s.genes.hidebody = o.hideBodies;
   drone::GAmanager* manager = BuildGeneticScene(e, s);
   if (options.seed) manager->seedWith(*options.seed);
   engine::AppHostOptions hostOptions;
@@ -132,6 +134,7 @@ void AddTuneGeneticCommand(CLI::App& tune, SubcommandRun& run) {
   sub->add_option("--gains-from", o->gainsFrom,
                   "Start from a table file: first data row the genes, second their change ranges (e.g. BestGains.csv)")
       ->check(CLI::ExistingFile);
+  sub->add_flag("--hide-bodies", o->hideBodies, "In a window: hide the drones' bodies (only their routes are drawn)");
   sub->parse_complete_callback([&run, o] {
     run = [o](const Options& options) {
       const std::string dir = ResultsDirectoryOr(o->resultsDir);

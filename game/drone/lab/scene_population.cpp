@@ -72,8 +72,8 @@ GAmanager* BuildGeneticScene(engine::Engine& e, const geneticSceneSettings& s) {
   engine::GameObject* camera = scene.CreateGameObject("Camera");
   auto* orbit = camera->AddComponent<cameraBehaviour>();
   orbit->followThis = centre;
-  orbit->radius = 60;
-  orbit->angle = -1.9f;
+  orbit->radius = 30;
+  orbit->angle = -2.2f;
   engine::AddPhysicsStepper(scene);
   return m;
 }
