@@ -86,6 +86,10 @@ int Windowed(const Options& options, const GeneticOptions& o, const std::string&
   eo.dataPath = options.dataDir;
   eo.seeded = options.seed.has_value();
   eo.seed = options.seed.value_or(0);
+  // Real time while the window keeps up; a slow frame (a loaded machine, software drawing) runs
+  // slower than real time instead of in long steps, which the route following and the individuals'
+  // once-a-frame tests would not survive.
+  eo.maximumDeltaTime = 0.05f;
   engine::Engine e(eo);
   auto keys = std::make_shared<drone::HeldKeys>();
   e.Provide<drone::KeyStateSource>(keys);
