@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "engine/core/log.h"
 #include "game/drone/lab/genetic_run.h"
 
@@ -38,7 +40,8 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[k], "--speedup-generations")) speedupGenerations = std::atoi(argv[k + 1]);
     if (!std::strcmp(argv[k], "--threads")) threads = std::atoi(argv[k + 1]);
   }
-  const std::string dir = (std::filesystem::temp_directory_path() / "tidefire_bench_tuning").string();
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("tidefire_bench_tuning_" + std::to_string(::getpid()))).string();
   std::filesystem::remove_all(dir);
 
   const drone::geneticRunResult two = Run(generations, 2, dir + "/two");

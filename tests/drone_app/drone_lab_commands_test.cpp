@@ -1,6 +1,7 @@
 // The tuning lab's commands as a user runs them: a short genetic run with its files and plots,
 // flying a gains file, and the plot command on good and bad folders.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -44,7 +45,7 @@ class DroneLabCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::path(::testing::TempDir()) /
-           ("drone_lab_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("drone_lab_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
