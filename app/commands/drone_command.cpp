@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -10,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "app/commands/option_checks.h"
+#include "app/commands/drone_lab_commands.h"
 #include "app/commands/subcommands.h"
 #include "app/drone_view.h"
 #include "app/progress_line.h"
@@ -17,7 +19,12 @@
 #include "engine/core/engine.h"
 #include "engine/platform/app_host.h"
 #include "engine/core/log.h"
+#include "engine/core/game_object.h"
 #include "game/drone/drone_flight.h"
+#include "game/drone/lab/config_reader.h"
+#include "game/drone/lab/data_saver.h"
+#include "game/drone/lab/flight_data_recorder.h"
+#include "game/drone/lab/map_view.h"
 
 namespace app::commands {
 
@@ -27,6 +34,8 @@ struct FlyOptions {
   std::string route = "circuit";
   double duration = 60;
   std::string report;
+  std::string gains;   // a table file whose first data row is a gains record
+  std::string record;  // a table file of the first drone's flight, a row per frame
 };
 
 // The longest flight asked for: about 32 simulated years.
@@ -51,7 +60,43 @@ int Fly(const Options& options, const FlyOptions& fly) {
   settings.seeded = options.seed.has_value();
   settings.seed = options.seed.value_or(0);
   settings.animateRotors = !options.headless;
+  if (!fly.gains.empty()) {
+    // Checked before the flight, so that a bad file stops the command with its reason.
+    std::string problem;
+    const auto rows = drone::dataReader::readPath(fly.gains, &problem);
+    if (!rows || (*rows)[0].size() < drone::GainsRecord().size()) {
+      std::cerr << "tidefire: cannot fly the gains in " << fly.gains << ": "
+                << (rows ? "its first data row holds " + std::to_string((*rows)[0].size()) + " numbers, a gains record 24"
+                         : problem)
+                << "\n";
+      return 1;
+    }
+    settings.beforeSpawn = [path = fly.gains](engine::GameObject& tpl) {
+      auto* reader = tpl.AddComponent<drone::configReader>();
+      reader->exactPath = path;
+      reader->readFile = true;
+    };
+  }
+  if (!fly.record.empty()) {
+    const std::filesystem::path file(fly.record);
+    auto before = settings.beforeSpawn;
+    settings.beforeSpawn = [before, file](engine::GameObject& tpl) {
+      if (before) before(tpl);
+      auto* recorder = tpl.AddComponent<drone::flightDataRecorder>();
+      recorder->resultsDirectory = file.has_parent_path() ? file.parent_path().string() : ".";
+      recorder->filename = file.extension() == ".csv" ? file.stem().string() : file.filename().string();
+    };
+  }
+  if (!options.headless) {
+    // In a window every drone shows as a pin on a map of the occupancy grid beside the circuit.
+    auto gainsHook = settings.beforeSpawn;
+    settings.beforeSpawn = [gainsHook](engine::GameObject& tpl) {
+      if (gainsHook) gainsHook(tpl);
+      tpl.AddComponent<drone::mapPin>();
+    };
+  }
   drone::droneFlight flight(settings);
+  if (!options.headless) drone::BuildMapView(flight.engine().scene(), settings.start + engine::Vector3{-16, -6.97f, -2}, 12);
 
   const auto begin = std::chrono::steady_clock::now();
   if (options.headless) {
@@ -75,6 +120,13 @@ int Fly(const Options& options, const FlyOptions& fly) {
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 
+  if (!fly.record.empty()) {
+    auto* recorder = flight.drone(0)->GetComponent<drone::flightDataRecorder>();
+    if (!recorder || !recorder->writeNow()) {
+      std::cerr << "tidefire: could not write the flight record " << fly.record << "\n";
+      return 1;
+    }
+  }
   const drone::flightTally& t = flight.tally(0);
   const double simulated = options.headless ? flight.simulatedSeconds() : flight.engine().time().timeAsDouble();
   const double speed = wall > 0 ? simulated / wall : 0;
@@ -120,9 +172,21 @@ void AddDroneCommand(CLI::App& cli, SubcommandRun& run) {
       ->type_name("S");
   flyCmd->add_option("--report", fly->report, "Also write the tracking figures as JSON to this file")
       ->type_name("FILE");
+  flyCmd->add_option("--gains", fly->gains,
+                     "Fly the gains record in the first data row of a table file (e.g. a run's BestGains.csv)")
+      ->check(CLI::ExistingFile)
+      ->type_name("FILE");
+  flyCmd->add_option("--record", fly->record,
+                     "Write the first drone's flight as a table file, a row per frame (time, position, route point, "
+                     "offsets, rotor commands); at most 50000 rows")
+      ->type_name("FILE");
   flyCmd->parse_complete_callback([&run, fly] {
     run = [fly](const Options& options) { return Fly(options, *fly); };
   });
+  auto* tune = sub->add_subcommand("tune", "Tune the flight controller's gains");
+  tune->require_subcommand(1);
+  AddTuneGeneticCommand(*tune, run);
+  AddDronePlotCommand(*sub, run);
 }
 
 }  // namespace app::commands

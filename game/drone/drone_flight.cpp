@@ -34,6 +34,7 @@ droneFlight::droneFlight(const FlightSettings& s) : engine_(std::make_unique<eng
   engine::GameObject* tpl = BuildDroneTemplate(scene, s.airframe, circuit, point);
   tpl->GetComponent<dronePilot>()->startOnCircuit = s.circuit;
   for (rotor* r : tpl->GetComponentsInChildren<rotor>(true)) r->animationActivated = s.animateRotors;
+  if (s.beforeSpawn) s.beforeSpawn(*tpl);
   for (int k = 0; k < s.drones; ++k) {
     const engine::Vector3 at = s.start + engine::Vector3{static_cast<float>(k % 6) * s.spacing, 0,
                                                          static_cast<float>(k / 6) * s.spacing};

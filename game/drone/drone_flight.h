@@ -3,6 +3,7 @@
 // more drones flying the default circuit or holding their single point. Headless runs step it on
 // a simulated clock as fast as the machine allows.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ struct FlightSettings {
   Airframe airframe;
   bool animateRotors = true;  // the visible spin only; headless runs switch it off
   engine::Vector3 start{0, 7, 0};  // first drone; its routes are placed 3 m above it
+  // Called with the drone template before the drones are copied from it (to add components).
+  std::function<void(engine::GameObject&)> beforeSpawn;
 };
 
 class droneFlight {

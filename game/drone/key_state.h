@@ -7,7 +7,7 @@
 
 namespace drone {
 
-enum class DroneKey { UpArrow, DownArrow, LeftArrow, RightArrow, W, S, A, D, C, Space, Count };
+enum class DroneKey { UpArrow, DownArrow, LeftArrow, RightArrow, W, S, A, D, C, Space, R, Keypad8, Keypad2, Keypad6, Keypad4, Count };
 
 class KeyStateSource {
  public:
