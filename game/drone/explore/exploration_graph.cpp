@@ -122,9 +122,11 @@ std::array<int, 2> Graph::getSectorIndxs(Vector3 pos) const {
   return {i, j};
 }
 
-void Graph::getNeighbors(const Node& n, std::vector<Node*>& out) const {
+void Graph::getNeighbors(const Node& n, std::vector<Node*>& out) const { getNeighbors(n.center, out); }
+
+void Graph::getNeighbors(Vector3 pos, std::vector<Node*>& out) const {
   out.clear();
-  const std::array<int, 2> ij = getSectorIndxs(n.center);
+  const std::array<int, 2> ij = getSectorIndxs(pos);
   for (int i = std::max(0, ij[0] - 1); i <= std::min(sectorsDim - 1, ij[0] + 1); ++i)
     for (int j = std::max(0, ij[1] - 1); j <= std::min(sectorsDim - 1, ij[1] + 1); ++j) {
       const std::vector<Node*>& s = sectors_[static_cast<size_t>(i) * sectorsDim + static_cast<size_t>(j)];

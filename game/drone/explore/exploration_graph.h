@@ -100,6 +100,8 @@ class Graph {
   Node& getRoot() { return *root; }
   // Nodes of the 3 x 3 sectors around n's (n included), in sector order, into `out`.
   void getNeighbors(const Node& n, std::vector<Node*>& out) const;
+  // Nodes of the 3 x 3 sectors around pos's, in sector order, into `out`.
+  void getNeighbors(engine::Vector3 pos, std::vector<Node*>& out) const;
   // The nodes of pos's own sector.
   const std::vector<Node*>& getCloseNeighbors(engine::Vector3 pos) const;
   // One expansion pass over the active nodes.

@@ -87,8 +87,14 @@ void mazeExplorer::managePath(float dt) {
   const Vector3 here = transform()->position();
   initialInterval -= dt;
   if (initialInterval > 0) {
+    // The point stays 0.25 m to the drone's -x, at the height where the wait began: following the
+    // drone's own height would let it sink while it waits.
+    if (!holding_) {
+      holdHeight_ = here.y;
+      holding_ = true;
+    }
     setSinglePointcommandResponsive(false);
-    setSinglePointPosition(here - Vector3::right() * 0.25f);
+    setSinglePointPosition(Vector3{here.x - 0.25f, holdHeight_, here.z});
     return;
   }
   if (pathInitialized) {
@@ -107,7 +113,12 @@ void mazeExplorer::managePath(float dt) {
     initialInterval = 1;
     return;
   }
-  Node* start = myGraph->nearestTo(here, myGraph->getCloseNeighbors(here));
+  // The start is the nearest node of the 3 x 3 sectors around the drone, not of its own sector
+  // alone: a sector edge runs 0.25 m from the root (the grid's zero point sits 10 sector widths
+  // plus 0.25 m from the grid's corner), and a drone waiting beside the root would otherwise plan
+  // from a node beyond that edge, fly back to the root and wait again without end.
+  myGraph->getNeighbors(here, startCandidates_);
+  Node* start = myGraph->nearestTo(here, startCandidates_);
   actualNode = start;
   finalDestination = myGraph->getNearestDestination(*start);
   std::optional<std::vector<Node*>> planned = myGraph->getPathTo(finalDestination);
@@ -124,6 +135,7 @@ void mazeExplorer::managePath(float dt) {
   actualDestination = path[pathNext_++];
   setSinglePointPosition(here);
   pathInitialized = true;
+  holding_ = false;
 }
 
 void wallContactCounter::OnCollisionEnter(const engine::Collision& c) {

@@ -55,6 +55,9 @@ class mazeExplorer : public engine::ComponentBase<mazeExplorer, IA> {
   void managePath(float dt);
   std::unique_ptr<Graph> myGraph;
   size_t pathNext_ = 0;  // index in `path` of its first node still to visit
+  bool holding_ = false;
+  std::vector<Node*> startCandidates_;
+  float holdHeight_ = 0;
 };
 
 // Counts the drone's collisions with maze walls.
