@@ -13,9 +13,12 @@ namespace drone {
 
 dataSaver::dataSaver(ResultsFolder folder, std::string name, std::vector<std::string> attrs)
     : attributes(std::move(attrs)),
-      values(static_cast<std::size_t>(maxRows) * attributes.size(), 0.0f),
       filename(std::move(name)),
-      folder_(std::move(folder)) {}
+      folder_(std::move(folder)) {
+  // Room for every row up front, so that adding a row never allocates; the memory is touched only
+  // as rows arrive.
+  values.reserve(static_cast<std::size_t>(maxRows) * attributes.size());
+}
 
 bool dataSaver::addLine(std::span<const float> valLine) {
   if (counter >= maxRows) {
@@ -25,6 +28,7 @@ bool dataSaver::addLine(std::span<const float> valLine) {
   }
   const std::size_t columns = attributes.size();
   const std::size_t n = valLine.size() < columns ? valLine.size() : columns;
+  values.resize(values.size() + columns, 0.0f);
   float* row = values.data() + static_cast<std::size_t>(counter) * columns;
   for (std::size_t c = 0; c < n; ++c) row[c] = valLine[c];
   ++counter;

@@ -33,7 +33,7 @@ class dataSaver {
   std::string path() const { return folder_.csvPath(filename); }
 
   std::vector<std::string> attributes;
-  std::vector<float> values;  // maxRows x attributes.size(), row-major, 0 at first
+  std::vector<float> values;  // counter x attributes.size(), row-major; room for maxRows rows
   std::string filename;
   int counter = 0;
 
