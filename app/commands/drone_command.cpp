@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "app/assets_dir.h"
+#include "app/commands/drone_twiddle_command.h"
 #include "app/commands/subcommands.h"
 #include "app/drone_view.h"
 #include "engine/core/engine.h"
@@ -182,6 +183,10 @@ void AddDroneCommand(CLI::App& cli, SubcommandRun& run) {
   flyCmd->parse_complete_callback([&run, fly] {
     run = [fly](const Options& options) { return Fly(options, *fly); };
   });
+
+  auto* tune = sub->add_subcommand("tune", "Tune the flight controller's gains");
+  tune->require_subcommand(1);
+  AddTuneTwiddleCommand(*tune, run);
 
   auto explore = std::make_shared<ExploreOptions>();
   auto* exploreCmd = sub->add_subcommand("explore", "Let a drone explore a walled maze on its own and map it");

@@ -16,15 +16,20 @@ void twiddleManager::Start() {
 }
 
 std::string twiddleManager::inFolder(const std::string& name) const {
-  return folder.empty() ? name : folder + "/" + name;
+  // A full path stands as it is.
+  return folder.empty() || (!name.empty() && name.front() == '/') ? name : folder + "/" + name;
+}
+
+void twiddleManager::writeTrend() {
+  std::vector<std::vector<float>> rows;
+  rows.reserve(trend_.size());
+  for (float f : trend_) rows.push_back({f});
+  lab_->writeTable(trendFile, {"overallFitness"}, rows);
 }
 
 void twiddleManager::Update() {
   if (save) {
-    std::vector<std::vector<float>> rows;
-    rows.reserve(trend_.size());
-    for (float f : trend_) rows.push_back({f});
-    lab_->writeTable(trendFile, {"overallFitness"}, rows);
+    writeTrend();
     save = false;
   }
   if (readFile) {

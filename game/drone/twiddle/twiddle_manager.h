@@ -39,6 +39,8 @@ class twiddleManager {
   void Update();
   // Called by each drone of the running experiment as it dies.
   void setExperimentResult(float fitness, bool naturalDeath);
+  // Writes the trend table (what a raised `save` does at the next frame).
+  void writeTrend();
   // One step of the machine; true once tuning has ended.
   bool twiddle();
 
