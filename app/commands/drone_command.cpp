@@ -13,11 +13,13 @@
 #include "app/commands/drone_twiddle_command.h"
 #include "app/commands/subcommands.h"
 #include "app/drone_view.h"
+#include "app/maze_map_plot.h"
 #include "engine/core/engine.h"
 #include "engine/platform/app_host.h"
 #include "engine/core/log.h"
 #include "game/drone/drone_flight.h"
 #include "game/drone/explore/maze_exploration.h"
+#include "game/drone/explore/maze_explorer.h"
 #include "game/drone/explore/maze_file.h"
 
 namespace app::commands {
@@ -46,6 +48,7 @@ struct ExploreOptions {
   std::string maze = "loop_and_dead_ends";
   double duration = 1200;
   std::string report;
+  std::string map;
 };
 
 int Explore(const Options& options, const ExploreOptions& explore) {
@@ -101,6 +104,13 @@ int Explore(const Options& options, const ExploreOptions& explore) {
       "  \"sim_seconds\": {:.3f},\n  \"wall_seconds\": {:.3f},\n  \"nodes\": {}\n}}\n",
       explore.maze, f.finished ? "true" : "false", f.exploredFraction, f.wallContacts, f.simSeconds, wall, f.nodes);
   std::cout << json;
+  if (!explore.map.empty() && run.collector().data) {
+    std::string error;
+    if (!DrawMazeMap(layout, *run.collector().data, run.explorer().graph(), explore.map, error)) {
+      std::cerr << "tidefire: " << error << "\n";
+      return 1;
+    }
+  }
   if (!explore.report.empty() && !WriteWhole(explore.report, json)) {
     engine::Log::Error("[drone explore] Cannot write the report {}", explore.report);
     return 1;
@@ -194,6 +204,7 @@ void AddDroneCommand(CLI::App& cli, SubcommandRun& run) {
   exploreCmd->add_option("--duration", explore->duration, "Most seconds of simulated flight (default 1200)")
       ->check(CLI::PositiveNumber);
   exploreCmd->add_option("--report", explore->report, "Also write the figures as JSON to this file");
+  exploreCmd->add_option("--map", explore->map, "Also draw the explored map as MAP.png and MAP.svg");
   exploreCmd->parse_complete_callback([&run, explore] {
     run = [explore](const Options& options) { return Explore(options, *explore); };
   });
