@@ -30,6 +30,17 @@ class PolylineView : public engine::ComponentBase<PolylineView> {
   }
 };
 
+// Draws a part's mesh only while its modelPart is switched on.
+class PartVisibility : public engine::ComponentBase<PartVisibility> {
+ public:
+  engine::Ref<drone::modelPart> part;
+  void LateUpdate() override {
+    drone::modelPart* p = part.get();
+    auto* renderer = GetComponent<engine::MeshRenderer>();
+    if (p && renderer) renderer->set_enabled(p->enabled());
+  }
+};
+
 void AddMesh(engine::Scene& scene, drone::modelPart& part) {
   engine::PrimitiveType type = engine::PrimitiveType::Cube;
   engine::Vector3 scale = part.size;
@@ -53,17 +64,19 @@ void AddMesh(engine::Scene& scene, drone::modelPart& part) {
   view->transform()->set_localScale(scale);
   const engine::Vector4 c = part.colour;
   view->GetComponent<engine::MeshRenderer>()->set_sharedMaterial(engine::Material::Create(engine::Color(c.x, c.y, c.z, c.w)));
+  view->AddComponent<PartVisibility>()->part = &part;
 }
 
 const std::pair<const char*, drone::DroneKey> kKeys[] = {
     {"up", drone::DroneKey::UpArrow}, {"down", drone::DroneKey::DownArrow}, {"left", drone::DroneKey::LeftArrow},
     {"right", drone::DroneKey::RightArrow}, {"w", drone::DroneKey::W}, {"s", drone::DroneKey::S},
     {"a", drone::DroneKey::A}, {"d", drone::DroneKey::D}, {"c", drone::DroneKey::C},
-    {"space", drone::DroneKey::Space}};
+    {"space", drone::DroneKey::Space}, {"r", drone::DroneKey::R}, {"keypad 8", drone::DroneKey::Keypad8},
+    {"keypad 2", drone::DroneKey::Keypad2}, {"keypad 6", drone::DroneKey::Keypad6}, {"keypad 4", drone::DroneKey::Keypad4}};
 
 }  // namespace
 
-void AttachDroneView(engine::Engine& engine, drone::HeldKeys& keys) {
+void AttachDroneView(engine::Engine& engine, drone::HeldKeys& keys, DroneViewKind kind) {
   engine::Scene& scene = engine.scene();
   std::vector<drone::modelPart*> parts;
   std::vector<drone::polyline*> lines;
@@ -85,18 +98,22 @@ void AttachDroneView(engine::Engine& engine, drone::HeldKeys& keys) {
     cam->set_tag("MainCamera");
     auto* lens = cam->AddComponent<engine::Camera>();
     lens->set_fieldOfView(38);
-    lens->set_farClipPlane(160);  // keeps the shadow map tight around the flying area
+    // Keeps the shadow map tight around the flying area; a population spreads wider.
+    lens->set_farClipPlane(kind == DroneViewKind::Population ? 260.0f : 160.0f);
     lens->set_backgroundColor(engine::Color(0.62f, 0.80f, 0.95f));
   }
   engine::GameObject* sun = scene.CreateGameObject("Sun");
   sun->transform()->set_eulerAngles({55, -40, 0});
   auto* light = sun->AddComponent<engine::Light>();
   light->set_shadows(engine::LightShadows::Soft);
-  engine::GameObject* ground = engine::CreatePrimitive(scene, engine::PrimitiveType::Plane, "Ground");
-  ground->transform()->set_localScale({20, 1, 20});
-  auto* groundRenderer = ground->GetComponent<engine::MeshRenderer>();
-  groundRenderer->set_sharedMaterial(engine::Material::Create(engine::Color(0.45f, 0.68f, 0.38f)));
-  groundRenderer->set_castShadows(false);  // a flat floor only receives
+  // The sandbox's own ground is drawn as a part; a flight adds a wide lawn around it.
+  if (kind == DroneViewKind::Flight) {
+    engine::GameObject* ground = engine::CreatePrimitive(scene, engine::PrimitiveType::Plane, "Ground");
+    ground->transform()->set_localScale({20, 1, 20});
+    auto* groundRenderer = ground->GetComponent<engine::MeshRenderer>();
+    groundRenderer->set_sharedMaterial(engine::Material::Create(engine::Color(0.45f, 0.68f, 0.38f)));
+    groundRenderer->set_castShadows(false);  // a flat floor only receives
+  }
 
   // The real keyboard drives the sandbox's keys, read after the frame's events arrive.
   engine::InputState& input = engine::InputState::Install(engine);

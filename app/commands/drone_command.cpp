@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "app/assets_dir.h"
+#include "app/commands/drone_lab_commands.h"
 #include "app/commands/drone_twiddle_command.h"
 #include "app/commands/subcommands.h"
 #include "app/drone_view.h"
@@ -17,10 +18,13 @@
 #include "engine/core/engine.h"
 #include "engine/platform/app_host.h"
 #include "engine/core/log.h"
+#include "engine/core/game_object.h"
 #include "game/drone/drone_flight.h"
 #include "game/drone/explore/maze_exploration.h"
 #include "game/drone/explore/maze_explorer.h"
 #include "game/drone/explore/maze_file.h"
+#include "game/drone/lab/config_reader.h"
+#include "game/drone/lab/data_saver.h"
 
 namespace app::commands {
 
@@ -30,6 +34,7 @@ struct FlyOptions {
   std::string route = "circuit";
   double duration = 60;
   std::string report;
+  std::string gains;  // a table file whose first data row is a gains record
 };
 
 // Writes `text` to `path` through a file beside it renamed over, so a reader never sees half a file.
@@ -125,6 +130,23 @@ int Fly(const Options& options, const FlyOptions& fly) {
   settings.seeded = options.seed.has_value();
   settings.seed = options.seed.value_or(0);
   settings.animateRotors = !options.headless;
+  if (!fly.gains.empty()) {
+    // Checked before the flight, so that a bad file stops the command with its reason.
+    std::string problem;
+    const auto rows = drone::dataReader::readPath(fly.gains, &problem);
+    if (!rows || (*rows)[0].size() < drone::GainsRecord().size()) {
+      std::cerr << "tidefire: cannot fly the gains in " << fly.gains << ": "
+                << (rows ? "its first data row holds " + std::to_string((*rows)[0].size()) + " numbers, a gains record 24"
+                         : problem)
+                << "\n";
+      return 1;
+    }
+    settings.beforeSpawn = [path = fly.gains](engine::GameObject& tpl) {
+      auto* reader = tpl.AddComponent<drone::configReader>();
+      reader->exactPath = path;
+      reader->readFile = true;
+    };
+  }
   drone::droneFlight flight(settings);
 
   const auto begin = std::chrono::steady_clock::now();
@@ -190,13 +212,18 @@ void AddDroneCommand(CLI::App& cli, SubcommandRun& run) {
   flyCmd->add_option("--duration", fly->duration, "Seconds of simulated flight (default 60)")
       ->check(CLI::PositiveNumber);
   flyCmd->add_option("--report", fly->report, "Also write the tracking figures as JSON to this file");
+  flyCmd->add_option("--gains", fly->gains,
+                     "Fly the gains record in the first data row of a table file (e.g. a run's BestGains.csv)")
+      ->check(CLI::ExistingFile);
   flyCmd->parse_complete_callback([&run, fly] {
     run = [fly](const Options& options) { return Fly(options, *fly); };
   });
 
   auto* tune = sub->add_subcommand("tune", "Tune the flight controller's gains");
   tune->require_subcommand(1);
+  AddTuneGeneticCommand(*tune, run);
   AddTuneTwiddleCommand(*tune, run);
+  AddDronePlotCommand(*sub, run);
 
   auto explore = std::make_shared<ExploreOptions>();
   auto* exploreCmd = sub->add_subcommand("explore", "Let a drone explore a walled maze on its own and map it");

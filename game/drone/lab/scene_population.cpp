@@ -7,6 +7,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/physics/physics_stepper.h"
 #include "game/drone/flight_scene.h"
+#include "game/drone/lab/camera_behaviour.h"
 #include "game/drone/lab/tuning_world.h"
 
 namespace drone {
@@ -65,6 +66,14 @@ GAmanager* BuildGeneticScene(engine::Engine& e, const geneticSceneSettings& s) {
     m->readFile = true;
     m->exactPathToRead = s.gainsFrom;
   }
+  // An orbit camera (keypad 4 and 6 turn it, 8 and 2 zoom) over the middle of the population's grid.
+  engine::GameObject* centre = scene.CreateGameObject("Population centre");
+  centre->transform()->set_position(m->nextPosition + engine::Vector3{10, 4, -12.5f});
+  engine::GameObject* camera = scene.CreateGameObject("Camera");
+  auto* orbit = camera->AddComponent<cameraBehaviour>();
+  orbit->followThis = centre;
+  orbit->radius = 30;
+  orbit->angle = -2.2f;
   engine::AddPhysicsStepper(scene);
   return m;
 }
