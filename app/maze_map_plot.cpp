@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kPixelsPerMetre = 8;
 constexpr double kMargin = 24;
-constexpr double kTitle = 28;
+constexpr double kTitle = 40;
 
 struct Frame {
   double x0 = 0, z1 = 0;  // world x of the left edge, world z of the top edge
@@ -24,8 +24,8 @@ void Draw(cairo_t* cr, const drone::maze::MazeLayout& maze, const drone::dataCol
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   const double half = maze.cellSize / 2;
-  const double x0 = f.x0, x1 = x0 + maze.columnCount() * maze.cellSize;
-  const double z1 = f.z1, z0 = z1 - maze.rowCount() * maze.cellSize;
+  const double x0 = f.x0, x1 = x0 + static_cast<double>(maze.columnCount()) * maze.cellSize;
+  const double z1 = f.z1, z0 = z1 - static_cast<double>(maze.rowCount()) * maze.cellSize;
   // The grid, one 0.5 m square per cell, sampled at its middle.
   const double cell = grid.cellSize();
   for (double x = x0; x < x1; x += cell)
@@ -75,10 +75,13 @@ void Draw(cairo_t* cr, const drone::maze::MazeLayout& maze, const drone::dataCol
   cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, 14);
   cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-  const std::string title = fmt::format("{}: {} nodes; grid free white, wall dark, unseen grey; walls outlined",
-                                        maze.name, graph ? graph->allNodes().size() : 0);
-  cairo_move_to(cr, kMargin, kMargin + 6);
+  const std::string title = fmt::format("{} ({} nodes)", maze.name, graph ? graph->allNodes().size() : 0);
+  cairo_move_to(cr, kMargin, kMargin);
   cairo_show_text(cr, title.c_str());
+  cairo_set_font_size(cr, 11);
+  cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
+  cairo_move_to(cr, kMargin, kMargin + 18);
+  cairo_show_text(cr, "free white, wall dark, unseen grey; true walls red; graph blue; start pink");
   (void)width;
   (void)height;
 }
@@ -90,8 +93,8 @@ bool DrawMazeMap(const drone::maze::MazeLayout& maze, const drone::dataCollector
   Frame f;
   f.x0 = maze.cellCentre(0, 0).x - maze.cellSize / 2;
   f.z1 = maze.cellCentre(0, 0).z + maze.cellSize / 2;
-  const double width = 2 * kMargin + maze.columnCount() * maze.cellSize * kPixelsPerMetre;
-  const double height = kTitle + 2 * kMargin + maze.rowCount() * maze.cellSize * kPixelsPerMetre;
+  const double width = 2 * kMargin + static_cast<double>(maze.columnCount()) * maze.cellSize * kPixelsPerMetre;
+  const double height = kTitle + 2 * kMargin + static_cast<double>(maze.rowCount()) * maze.cellSize * kPixelsPerMetre;
   std::error_code ec;
   if (base.has_parent_path()) std::filesystem::create_directories(base.parent_path(), ec);
 
