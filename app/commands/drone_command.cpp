@@ -25,6 +25,7 @@
 #include "game/drone/explore/maze_file.h"
 #include "game/drone/lab/config_reader.h"
 #include "game/drone/lab/data_saver.h"
+#include "game/drone/lab/map_view.h"
 
 namespace app::commands {
 
@@ -147,7 +148,16 @@ int Fly(const Options& options, const FlyOptions& fly) {
       reader->readFile = true;
     };
   }
+  if (!options.headless) {
+    // In a window every drone shows as a pin on a map of the occupancy grid beside the circuit.
+    auto gainsHook = settings.beforeSpawn;
+    settings.beforeSpawn = [gainsHook](engine::GameObject& tpl) {
+      if (gainsHook) gainsHook(tpl);
+      tpl.AddComponent<drone::mapPin>();
+    };
+  }
   drone::droneFlight flight(settings);
+  if (!options.headless) drone::BuildMapView(flight.engine().scene(), settings.start + engine::Vector3{-16, -6.97f, -2}, 12);
 
   const auto begin = std::chrono::steady_clock::now();
   if (options.headless) {

@@ -2,8 +2,8 @@
 //   ga_generations_50_wall_s_2threads  50 generations from random genes, full lifetime schedule, 2 threads
 //   ga_drone_seconds_flown             simulated drone-seconds flown in those 50 generations
 //   ga_speedup_<N>threads              wall time on 1 thread over wall time on N threads (N = 8, or all
-//                                      cores when fewer), for the first 15 generations, run side by side
-// Arguments: [--generations G] (default 50) [--speedup-generations G] (default 15) [--threads N]
+//                                      cores when fewer), for the same 50 generations, run one after another
+// Arguments: [--generations G] (default 50) [--speedup-generations G] (default 50) [--threads N]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +31,7 @@ drone::geneticRunResult Run(int generations, int threads, const std::string& dir
 
 int main(int argc, char** argv) {
   engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
-  int generations = 50, speedupGenerations = 15;
+  int generations = 50, speedupGenerations = 50;
   int threads = std::min(8, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
   for (int k = 1; k + 1 < argc; k += 2) {
     if (!std::strcmp(argv[k], "--generations")) generations = std::atoi(argv[k + 1]);
