@@ -2,6 +2,7 @@
 // single report, and whole headless runs: better than the baseline on the default circuit, the result
 // files in their documented form, and the same files on one thread and on four.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -208,8 +209,9 @@ std::string Slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
+// A folder of this process's own, so that runs side by side (ctest -j, other checkouts) never share one.
 std::filesystem::path Fresh(const std::string& name) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / name;
+  const auto dir = std::filesystem::path(::testing::TempDir()) / ("tidefire_" + name + "_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   return dir;
 }
@@ -252,6 +254,7 @@ TEST(TwiddleRunTest, FromTheDefaultGainsItBeatsItsBaselineOnTheDefaultCircuit) {
   }
   EXPECT_GE(stats, 1);
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(s.resultsDirectory) / "twiddle" / ("Stat0.fit #" + formatNumber(r.scores.front()) + "#.csv")));
+  std::filesystem::remove_all(s.resultsDirectory);
 }
 
 TEST(TwiddleRunTest, OneThreadAndFourWriteTheSameFiles) {
@@ -282,6 +285,7 @@ TEST(TwiddleRunTest, OneThreadAndFourWriteTheSameFiles) {
       names.push_back(rel.string());
     }
   EXPECT_GE(names.size(), 3u);
+  for (const auto& d : dirs) std::filesystem::remove_all(d);
 }
 
 }  // namespace

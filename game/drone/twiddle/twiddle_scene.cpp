@@ -101,13 +101,13 @@ twiddleSceneManager* BuildTwiddleScene(engine::Engine& e, const twiddleSceneSett
     m->manager.PathFileToRead = name;
     m->manager.readFile = true;
   }
-  // An orbit camera (keypad 4 and 6 turn it, 8 and 2 zoom) over the first route, the others 75 m on.
+  // An orbit camera (keypad 4 and 6 turn it, 8 and 2 zoom) over the routes, 75 m apart along +z.
   engine::GameObject* centre = scene.CreateGameObject("Experiment centre");
-  centre->transform()->set_position({18, 10, 20});
+  centre->transform()->set_position({20, 10, 37.5f * static_cast<float>(m->experiments.size() - 1)});
   engine::GameObject* camera = scene.CreateGameObject("Camera");
   auto* orbit = camera->AddComponent<cameraBehaviour>();
   orbit->followThis = centre;
-  orbit->radius = 60;
+  orbit->radius = 70;
   orbit->angle = -2.2f;
   engine::AddPhysicsStepper(scene);
   return m;
