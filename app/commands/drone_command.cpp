@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -25,6 +26,7 @@
 #include "game/drone/explore/maze_file.h"
 #include "game/drone/lab/config_reader.h"
 #include "game/drone/lab/data_saver.h"
+#include "game/drone/lab/flight_data_recorder.h"
 #include "game/drone/lab/map_view.h"
 
 namespace app::commands {
@@ -35,7 +37,8 @@ struct FlyOptions {
   std::string route = "circuit";
   double duration = 60;
   std::string report;
-  std::string gains;  // a table file whose first data row is a gains record
+  std::string gains;   // a table file whose first data row is a gains record
+  std::string record;  // a table file of the first drone's flight, a row per frame
 };
 
 // Writes `text` to `path` through a file beside it renamed over, so a reader never sees half a file.
@@ -148,6 +151,16 @@ int Fly(const Options& options, const FlyOptions& fly) {
       reader->readFile = true;
     };
   }
+  if (!fly.record.empty()) {
+    const std::filesystem::path file(fly.record);
+    auto before = settings.beforeSpawn;
+    settings.beforeSpawn = [before, file](engine::GameObject& tpl) {
+      if (before) before(tpl);
+      auto* recorder = tpl.AddComponent<drone::flightDataRecorder>();
+      recorder->resultsDirectory = file.has_parent_path() ? file.parent_path().string() : ".";
+      recorder->filename = file.extension() == ".csv" ? file.stem().string() : file.filename().string();
+    };
+  }
   if (!options.headless) {
     // In a window every drone shows as a pin on a map of the occupancy grid beside the circuit.
     auto gainsHook = settings.beforeSpawn;
@@ -181,6 +194,13 @@ int Fly(const Options& options, const FlyOptions& fly) {
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 
+  if (!fly.record.empty()) {
+    auto* recorder = flight.drone(0)->GetComponent<drone::flightDataRecorder>();
+    if (!recorder || !recorder->writeNow()) {
+      std::cerr << "tidefire: could not write the flight record " << fly.record << "\n";
+      return 1;
+    }
+  }
   const drone::flightTally& t = flight.tally(0);
   const double simulated = options.headless ? flight.simulatedSeconds() : flight.engine().time().timeAsDouble();
   const double speed = wall > 0 ? simulated / wall : 0;
@@ -225,6 +245,9 @@ void AddDroneCommand(CLI::App& cli, SubcommandRun& run) {
   flyCmd->add_option("--gains", fly->gains,
                      "Fly the gains record in the first data row of a table file (e.g. a run's BestGains.csv)")
       ->check(CLI::ExistingFile);
+  flyCmd->add_option("--record", fly->record,
+                     "Write the first drone's flight as a table file, a row per frame (time, position, route point, "
+                     "offsets, rotor commands); at most 50000 rows");
   flyCmd->parse_complete_callback([&run, fly] {
     run = [fly](const Options& options) { return Fly(options, *fly); };
   });

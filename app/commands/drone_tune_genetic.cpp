@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "app/commands/drone_lab_commands.h"
 #include "app/drone_plot.h"
 #include "app/drone_view.h"
@@ -70,9 +72,9 @@ int Headless(const Options& options, const GeneticOptions& o, const std::string&
               << " (it needs a header line, the genes and their change ranges; see docs/drone.md)\n";
     return 1;
   }
-  std::cout << "best fitness " << drone::formatNumber(r.bestFitness) << " after " << r.generations.size()
-            << " generations, " << r.droneSeconds << " drone-seconds flown in " << r.wallSeconds << " s on "
-            << r.threads << " thread(s)\n";
+  std::cout << fmt::format("best fitness {} after {} generations, {:.0f} drone-seconds flown in {:.1f} s on {} thread(s)\n",
+                           drone::formatNumber(r.bestFitness), r.generations.size(), r.droneSeconds, r.wallSeconds,
+                           r.threads);
   std::cout << "results in " << dir << " (summary.json, BestGains.csv, geneticData.csv, genetic/)\n";
   const PlotOutcome plots = PlotResults(dir);
   for (const auto& p : plots.written) std::cout << "wrote " << p.string() << "\n";
@@ -86,6 +88,10 @@ int Windowed(const Options& options, const GeneticOptions& o, const std::string&
   eo.dataPath = options.dataDir;
   eo.seeded = options.seed.has_value();
   eo.seed = options.seed.value_or(0);
+  // Real time while the window keeps up; a slow frame (a loaded machine, software drawing) runs
+  // slower than real time instead of in long steps, which the route following and the individuals'
+  // once-a-frame tests would not survive.
+  eo.maximumDeltaTime = 0.05f;
   engine::Engine e(eo);
   auto keys = std::make_shared<drone::HeldKeys>();
   e.Provide<drone::KeyStateSource>(keys);

@@ -3,6 +3,9 @@
 //   ga_drone_seconds_flown             simulated drone-seconds flown in those 50 generations
 //   ga_speedup_<N>threads              wall time on 1 thread over wall time on N threads (N = 8, or all
 //                                      cores when fewer), for the same 50 generations, run one after another
+//   ga_speedup_8threads_processor_time_bound  the speed-up 8 threads could reach on an idle machine:
+//                                      Amdahl's bound from the processor time of the shared-out flying and
+//                                      of the manager's thread (what a loaded machine does not distort)
 // Arguments: [--generations G] (default 50) [--speedup-generations G] (default 50) [--threads N]
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +14,8 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 #include "engine/core/log.h"
 #include "game/drone/lab/genetic_run.h"
@@ -38,12 +43,17 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[k], "--speedup-generations")) speedupGenerations = std::atoi(argv[k + 1]);
     if (!std::strcmp(argv[k], "--threads")) threads = std::atoi(argv[k + 1]);
   }
-  const std::string dir = (std::filesystem::temp_directory_path() / "tidefire_bench_tuning").string();
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("tidefire_bench_tuning_" + std::to_string(::getpid()))).string();
   std::filesystem::remove_all(dir);
 
   const drone::geneticRunResult two = Run(generations, 2, dir + "/two");
   std::printf("2 threads, %d generations: %.1f s wall, %.0f drone-seconds, best fitness %.4f\n", generations,
               two.wallSeconds, two.droneSeconds, two.bestFitness);
+  // Amdahl's bound from processor time, which the machine's load does not change.
+  const double p = two.parallelCpuSeconds, s = two.serialCpuSeconds;
+  const double bound8 = (p + s) / (s + p / 8);
+  std::printf("processor time: %.2f s flying (shared out), %.2f s on the manager's thread\n", p, s);
 
   double one = 0, many = 0;
   if (speedupGenerations > 0) {
@@ -55,5 +65,6 @@ int main(int argc, char** argv) {
   std::printf("ga_generations_%d_wall_s_2threads: %.2f s\n", generations, two.wallSeconds);
   std::printf("ga_drone_seconds_flown: %.0f s\n", two.droneSeconds);
   if (speedupGenerations > 0) std::printf("ga_speedup_%dthreads: %.2f\n", threads, many > 0 ? one / many : 0.0);
+  std::printf("ga_speedup_8threads_processor_time_bound: %.2f\n", bound8);
   return 0;
 }

@@ -1,6 +1,7 @@
 // End to end: short seeded genetic runs write their files in the sandbox's format, improve on their
 // first generation, and repeat byte for byte whatever the number of threads.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +53,9 @@ geneticRunSettings Short(const fs::path& dir, int threads) {
 class GeneticRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) / "genetic_run_test";
+    // One folder per test and process: tests run side by side.
+    dir_ = fs::path(::testing::TempDir()) /
+           ("genetic_run_test_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }

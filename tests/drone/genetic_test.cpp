@@ -1,6 +1,7 @@
 // The genetic tuner's pieces: gene operators, fitness normalisation, the lifetime schedule, the
 // birth list and breeding, an individual's last frame, and a generation in which nobody reported.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -99,7 +100,9 @@ TEST(GeneticSettingsTest, LifetimeScheduleAndCeiling) {
 class GeneticManager : public ::testing::Test {
  protected:
   GeneticManager() {
-    dir_ = fs::path(::testing::TempDir()) / "genetic_manager_test";
+    // One folder per test and process: tests run side by side.
+    dir_ = fs::path(::testing::TempDir()) /
+           ("genetic_manager_test_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     geneticSceneSettings s;
     s.resultsDirectory = dir_.string();

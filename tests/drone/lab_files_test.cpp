@@ -1,6 +1,7 @@
 // The table files: the recorder's exact format, the reader's two rows, the configuration reader,
 // the results folder's default and the flight recorder behind the controller's save flag.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -32,7 +33,7 @@ std::string ReadAll(const fs::path& p) {
 class LabFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) / ("lab_files_" + std::string(
+    dir_ = fs::path(::testing::TempDir()) / ("lab_files_" + std::to_string(::getpid()) + "_" + std::string(
         ::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);

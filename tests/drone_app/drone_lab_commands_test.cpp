@@ -1,7 +1,9 @@
 // The tuning lab's commands as a user runs them: a short genetic run with its files and plots,
 // flying a gains file, and the plot command on good and bad folders.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,7 +46,7 @@ class DroneLabCommands : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::path(::testing::TempDir()) /
-           ("drone_lab_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("drone_lab_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -74,7 +76,8 @@ TEST_F(DroneLabCommands, FlyingAGainsFileTracksLikeTheDefaults) {
   const fs::path gains = fs::path(TIDEFIRE_SOURCE_ASSETS) / "drone" / "default_gains.csv";
   const fs::path report = dir_ / "fly.json";
   ASSERT_EQ(Tidefire({"--headless", "--data-dir", Data(), "--seed", "3", "--log-level", "warning", "drone", "fly",
-                 "--duration", "30", "--gains", gains.string(), "--report", report.string()}),
+                 "--duration", "30", "--gains", gains.string(), "--report", report.string(), "--record",
+                 (dir_ / "record.csv").string()}),
             0);
   const std::string r = ReadAll(report);
   const auto value = [&](const std::string& key) {
@@ -83,6 +86,10 @@ TEST_F(DroneLabCommands, FlyingAGainsFileTracksLikeTheDefaults) {
   };
   EXPECT_LT(value("mean_distance_m"), 1.5);
   EXPECT_GT(value("min_height_m"), 3);
+  // The flight record: a header and a row for each of the 1800 frames.
+  const std::string record = ReadAll(dir_ / "record.csv");
+  EXPECT_TRUE(record.starts_with("time, x, y, z, "));
+  EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 1801);
 }
 
 TEST_F(DroneLabCommands, BadGainsFilesStopWithTheirReason) {

@@ -39,8 +39,6 @@ void flightDataRecorder::LateUpdate() {
   table->addLine(row);
 }
 
-void flightDataRecorder::write() {
-  if (table) table->saveOnFile();
-}
+bool flightDataRecorder::writeNow() { return table && table->saveOnFile(); }
 
 }  // namespace drone

@@ -23,7 +23,9 @@ class flightDataRecorder : public engine::ComponentBase<flightDataRecorder>, pub
   void OnEnable() override;
   void OnDisable() override;
   void LateUpdate() override;
-  void write() override;
+  void write() override { writeNow(); }
+  // Writes the table now; false (and logged) when the file cannot be written.
+  bool writeNow();
 
   // The column names of every row.
   static const std::vector<std::string>& columns();

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -137,6 +139,12 @@ void geneticRun::finish(std::size_t index) {
 }
 
 namespace {
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void Capture(placedWorld& w) {
   if (w.captured || !w.world) return;
   if (geneticBehaviour* ge = w.world->individual()) {
@@ -174,7 +182,19 @@ void geneticRun::stretch() {
       flying.push_back(i);
     }
   const int frames = settings_.stretchFrames;
-  pool_->forEach(flying.size(), [&](std::size_t k) { host_->worlds[flying[k]].world->fly(frames); });
+  const std::thread::id caller = std::this_thread::get_id();
+  cpu_.assign(flying.size(), 0.0);
+  onCaller_.assign(flying.size(), 0);
+  pool_->forEach(flying.size(), [&](std::size_t k) {
+    const double start = ThreadCpuSeconds();
+    host_->worlds[flying[k]].world->fly(frames);
+    cpu_[k] = ThreadCpuSeconds() - start;
+    onCaller_[k] = std::this_thread::get_id() == caller;
+  });
+  for (std::size_t k = 0; k < flying.size(); ++k) {
+    jobsCpu_ += cpu_[k];
+    if (onCaller_[k]) jobsCpuOnMain_ += cpu_[k];
+  }
 
   for (int g = 0; g < frames; ++g) {
     manager_->frame();
@@ -199,6 +219,7 @@ void geneticRun::stretch() {
 
 geneticRunResult geneticRun::run(const std::function<void(const geneticRunProgress&)>& progress) {
   const auto begin = std::chrono::steady_clock::now();
+  const double cpuBegin = ThreadCpuSeconds();
   std::error_code ec;
   std::filesystem::create_directories(settings_.resultsDirectory, ec);
   geneticRunResult result;
@@ -238,6 +259,8 @@ geneticRunResult geneticRun::run(const std::function<void(const geneticRunProgre
   result.simSeconds = static_cast<double>(frame_) * tuningWorld::kFrame;
   result.droneSeconds = droneSeconds_;
   result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  result.parallelCpuSeconds = jobsCpu_;
+  result.serialCpuSeconds = ThreadCpuSeconds() - cpuBegin - jobsCpuOnMain_;
   if (result.started) {
     writeBestGains(result);
     const std::string path = settings_.resultsDirectory + "/summary.json";

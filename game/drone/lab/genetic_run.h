@@ -58,6 +58,11 @@ struct geneticRunResult {
   double wallSeconds = 0;
   int threads = 1;
   std::optional<std::uint32_t> seed;
+  // Processor time of the flying that the pool shares out, and of everything else (the manager's
+  // machine, placing, replaying), whatever the machine's load: the share an idle machine could
+  // spread over threads.
+  double parallelCpuSeconds = 0;
+  double serialCpuSeconds = 0;
 };
 
 class geneticRun {
@@ -91,6 +96,10 @@ class geneticRun {
   std::unique_ptr<threadPool> pool_;
   long frame_ = 0;
   double droneSeconds_ = 0;
+  double jobsCpu_ = 0;        // every flying job's processor time
+  double jobsCpuOnMain_ = 0;  // the part of it spent on the calling thread
+  std::vector<double> cpu_;   // per job of the current stretch
+  std::vector<char> onCaller_;
 };
 
 }  // namespace drone
