@@ -107,8 +107,9 @@ twiddleSceneManager* BuildTwiddleScene(engine::Engine& e, const twiddleSceneSett
   engine::GameObject* camera = scene.CreateGameObject("Camera");
   auto* orbit = camera->AddComponent<cameraBehaviour>();
   orbit->followThis = centre;
-  orbit->radius = 70;
-  orbit->angle = -2.2f;
+  // From the -z side, so that the routes, one behind the other, fill the tall window.
+  orbit->radius = 80;
+  orbit->angle = -1.5708f;
   engine::AddPhysicsStepper(scene);
   return m;
 }
