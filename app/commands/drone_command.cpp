@@ -74,6 +74,7 @@ int Explore(const Options& options, const ExploreOptions& explore) {
   settings.seed = options.seed.value_or(0);
   settings.animateRotors = !options.headless;
   settings.showNodes = !options.headless;
+  settings.simulatedClock = options.headless;
   drone::mazeExploration run(layout, settings);
 
   const auto begin = std::chrono::steady_clock::now();

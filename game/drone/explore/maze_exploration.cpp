@@ -28,7 +28,7 @@ engine::EngineOptions EngineOptionsFor(const ExplorationSettings& s) {
   o.dataPath = s.dataDir;
   o.seed = s.seed;
   o.seeded = s.seeded;
-  o.simulatedClock = true;
+  o.simulatedClock = s.simulatedClock;
   return o;
 }
 

@@ -27,6 +27,7 @@ struct ExplorationSettings {
   std::string dataDir;
   bool animateRotors = true;
   bool showNodes = false;  // a marker per node with its connection lines, for a window
+  bool simulatedClock = true;  // headless; a window runs on the real clock
   Airframe airframe;
 };
 
