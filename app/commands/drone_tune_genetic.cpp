@@ -1,5 +1,7 @@
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -126,6 +128,28 @@ int Windowed(const Options& options, const GeneticOptions& o, const std::string&
   return 0;
 }
 
+// Makes the folder if needed and checks that a file can be written in it, so that a run never flies
+// for minutes to lose its results.
+bool WritableFolder(const std::string& dir, std::string& problem) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    problem = ec.message();
+    return false;
+  }
+  const std::filesystem::path probe = std::filesystem::path(dir) / ".tidefire-write-test";
+  {
+    std::ofstream out(probe);
+    out << "x";
+    if (!out) {
+      problem = "the folder is not writable";
+      return false;
+    }
+  }
+  std::filesystem::remove(probe, ec);
+  return true;
+}
+
 }  // namespace
 
 void AddTuneGeneticCommand(CLI::App& tune, SubcommandRun& run) {
@@ -144,6 +168,11 @@ void AddTuneGeneticCommand(CLI::App& tune, SubcommandRun& run) {
   sub->parse_complete_callback([&run, o] {
     run = [o](const Options& options) {
       const std::string dir = ResultsDirectoryOr(o->resultsDir);
+      std::string problem;
+      if (!WritableFolder(dir, problem)) {
+        std::cerr << "tidefire: cannot write the results to " << dir << ": " << problem << "\n";
+        return 1;
+      }
       return options.headless ? Headless(options, *o, dir) : Windowed(options, *o, dir);
     };
   });

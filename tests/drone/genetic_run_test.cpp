@@ -80,6 +80,15 @@ TEST_F(GeneticRun, RepeatsExactlyOnOneAndFourThreads) {
       EXPECT_EQ(text, fb[name]) << name;
   }
   EXPECT_NE(fa["summary.json"].find("\"threads\": 1,"), std::string::npos);
+  // Both ways a life ends in a report happen in this run: outliving the 4 s lifetime, and being told
+  // to report early as one of the last three.
+  std::istringstream life(fa["geneticData.csv"]);
+  std::string line;
+  std::getline(life, line);
+  int full = 0, told = 0;
+  while (std::getline(life, line)) (std::stof(line) > 4 ? full : told) += 1;
+  EXPECT_GT(full, 0);
+  EXPECT_GT(told, 0);
   EXPECT_NE(fb["summary.json"].find("\"threads\": 4,"), std::string::npos);
 }
 

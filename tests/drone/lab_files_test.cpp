@@ -164,7 +164,7 @@ TEST_F(ConfiguredFlight, InstallsTheFirstRowOfTheFile) {
   fs::create_directories(dir_ / "gains");
   std::string header, row, steps;
   for (int k = 0; k < 24; ++k) {
-    header += 'g';  // appended piecewise: GCC 12 at -O3 warns falsely (-Wrestrict) on "g" + std::to_string(k)
+    header += 'g';
     header += std::to_string(k);
     header += ", ";
     row += formatNumber(0.01f * float(k + 1)) + ", ";

@@ -112,6 +112,16 @@ TEST_F(DroneLabCommands, BadGainsFilesStopWithTheirReason) {
   }
 }
 
+TEST_F(DroneLabCommands, AnUnwritableResultsFolderStopsTheRunAtOnce) {
+  std::ofstream(dir_ / "file") << "not a folder";
+  std::string err;
+  EXPECT_EQ(Tidefire({"--headless", "--data-dir", Data(), "drone", "tune", "genetic", "--results-dir",
+                      (dir_ / "file" / "sub").string()},
+                     &err),
+            1);
+  EXPECT_NE(err.find("cannot write the results to"), std::string::npos) << err;
+}
+
 TEST_F(DroneLabCommands, PlotNeedsResults) {
   std::string err;
   EXPECT_EQ(Tidefire({"drone", "plot", dir_.string()}, &err), 1);
