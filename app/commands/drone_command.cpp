@@ -94,7 +94,7 @@ int Explore(const Options& options, const ExploreOptions& explore) {
     engine::AppHostOptions hostOptions;
     hostOptions.title = "Tidefire - maze exploration";
     auto host = engine::AppHost::Create(run.engine(), hostOptions);
-    AttachDroneView(run.engine(), run.keys());
+    AttachDroneView(run.engine(), run.keys(), DroneViewKind::Population);
     long frames = 0;
     while (run.engine().time().timeAsDouble() < explore.duration) {
       if (options.frames && frames >= *options.frames) break;

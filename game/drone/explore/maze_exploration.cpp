@@ -78,7 +78,8 @@ mazeExploration::mazeExploration(const maze::MazeLayout& maze, const Exploration
   look->target = drone_->transform();
   const float side = static_cast<float>(std::max(maze_.rowCount(), maze_.columnCount())) * maze_.cellSize;
   const Vector3 middle = maze_.cellCentre(maze_.rowCount() / 2, maze_.columnCount() / 2);
-  look->positions = {middle + Vector3{0, side * 0.9f, -side * 0.35f}, Vector3{-6, 9, -10}};
+  // High over the maze's near side, so that the tall window holds the whole maze; C goes close by.
+  look->positions = {middle + Vector3{0, side * 1.5f, -side * 0.6f}, Vector3{-6, 9, -10}};
   engine::AddPhysicsStepper(scene);
 }
 
