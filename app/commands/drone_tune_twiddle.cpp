@@ -112,9 +112,10 @@ int TuneTwiddle(const Options& options, const TwiddleOptions& o) {
 
 void AddTuneTwiddleCommand(CLI::App& tune, SubcommandRun& run) {
   auto o = std::make_shared<TwiddleOptions>();
-  auto* cmd = tune.add_subcommand("twiddle", "Tune the gains by twiddle (one parameter at a time), headless");
+  auto* cmd = tune.add_subcommand("twiddle", "Tune the gains by twiddle, one at a time (headless on a thread pool, or drawn in a window)");
   cmd->add_option("--experiments", o->experiments, "Experiments to fly (default 20)")->check(WholePositive());
-  cmd->add_option("--threads", o->threads, "Threads the experiment's drones fly on (default 1)")->check(WholePositive());
+  cmd->add_option("--threads", o->threads, "Threads the experiment's drones fly on headless (default 1)")
+      ->check(CLI::Range(1, 256));
   cmd->add_option("--results-dir", o->resultsDir, "Folder for the result files (default: the desktop folder)");
   cmd->add_option("--gains-from", o->gainsFrom,
                   "Start from a table file: first data row the gains, second their steps (a statistics file "
