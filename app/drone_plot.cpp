@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <tuple>
 #include <memory>
 
 #include <fmt/format.h>
@@ -195,6 +196,38 @@ std::optional<TrendPlot> GeneticTrend(const std::filesystem::path& dir, std::vec
   return plot;
 }
 
+// The twiddle trend (every experiment's score and the best so far) from a twiddle summary.
+std::optional<TrendPlot> TwiddleTrend(const std::filesystem::path& dir, std::vector<std::string>& problems) {
+  const std::filesystem::path file = dir / "summary.json";
+  std::ifstream in(file);
+  if (!in) return std::nullopt;
+  nlohmann::json j;
+  try {
+    in >> j;
+  } catch (const std::exception&) {
+    return std::nullopt;  // reported by the genetic reader
+  }
+  if (!j.is_object() || j.value("tuner", "") != "twiddle") return std::nullopt;
+  TrendPlot plot;
+  plot.title = "Twiddle tuning: score per experiment";
+  plot.xLabel = "experiment";
+  plot.yLabel = "experiment score";
+  for (const auto& [key, name, r, g, b] : {std::tuple{"scores", "score", 0.2, 0.35, 0.85},
+                                           std::tuple{"best_fitness", "best so far", 0.1, 0.55, 0.2}}) {
+    if (!j.contains(key) || !j[key].is_array()) {
+      problems.push_back(file.string() + ": \"" + key + "\" is not a list");
+      return std::nullopt;
+    }
+    TrendSeries s{name, r, g, b, {}};
+    for (const auto& v : j[key]) {
+      if (v.is_number()) s.values.push_back(v.get<double>());
+      else s.values.push_back(std::nullopt);
+    }
+    plot.series.push_back(std::move(s));
+  }
+  return plot;
+}
+
 }  // namespace
 
 PlotOutcome PlotResults(const std::filesystem::path& dir) {
@@ -214,8 +247,18 @@ PlotOutcome PlotResults(const std::filesystem::path& dir) {
       out.problems.push_back(error);
     }
   }
+  if (auto twiddle = TwiddleTrend(dir, out.problems)) {
+    found = true;
+    std::string error;
+    if (DrawTrendPlot(*twiddle, dir / "twiddle_trend", error)) {
+      out.written.push_back(dir / "twiddle_trend.png");
+      out.written.push_back(dir / "twiddle_trend.svg");
+    } else {
+      out.problems.push_back(error);
+    }
+  }
   if (!found && out.problems.empty())
-    out.problems.push_back(dir.string() + ": holds no tuning results to plot (no genetic summary.json)");
+    out.problems.push_back(dir.string() + ": holds no tuning results to plot (no genetic or twiddle summary.json)");
   return out;
 }
 

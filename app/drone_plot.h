@@ -2,8 +2,9 @@
 // Plots of the drone tuning lab's results, drawn with cairo as PNG and SVG side by side.
 //
 // `PlotResults(dir)` draws every plot whose data the results folder holds: the genetic fitness
-// trend (best, median and worst per generation, from summary.json) as fitness_trend.png and .svg.
-// Further tuners add their plots there. `DrawTrendPlot` is the shared drawing of a trend.
+// trend (best, median and worst per generation, from summary.json) as fitness_trend.png and .svg;
+// the twiddle trend (every experiment's score and the best so far, from a twiddle summary.json) as
+// twiddle_trend.png and .svg. `DrawTrendPlot` is the shared drawing of a trend.
 #include <filesystem>
 #include <optional>
 #include <string>

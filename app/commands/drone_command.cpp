@@ -11,16 +11,22 @@
 #include <fmt/format.h>
 
 #include "app/commands/option_checks.h"
+#include "app/assets_dir.h"
 #include "app/commands/drone_lab_commands.h"
+#include "app/commands/drone_twiddle_command.h"
 #include "app/commands/subcommands.h"
 #include "app/drone_view.h"
 #include "app/progress_line.h"
 #include "app/run_setup.h"
+#include "app/maze_map_plot.h"
 #include "engine/core/engine.h"
 #include "engine/platform/app_host.h"
 #include "engine/core/log.h"
 #include "engine/core/game_object.h"
 #include "game/drone/drone_flight.h"
+#include "game/drone/explore/maze_exploration.h"
+#include "game/drone/explore/maze_explorer.h"
+#include "game/drone/explore/maze_file.h"
 #include "game/drone/lab/config_reader.h"
 #include "game/drone/lab/data_saver.h"
 #include "game/drone/lab/flight_data_recorder.h"
@@ -50,6 +56,93 @@ void FlyHeadless(drone::droneFlight& flight, double duration) {
     progress.Show(flight.simulatedSeconds(), duration, "simulated s");
   }
   progress.Finish();
+}
+
+// Writes `text` to `path` through a file beside it renamed over, so a reader never sees half a file.
+bool WriteWhole(const std::string& path, const std::string& text) {
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) return false;
+  }
+  return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+struct ExploreOptions {
+  std::string maze = "loop_and_dead_ends";
+  double duration = 1200;
+  std::string report;
+  std::string map;
+};
+
+int Explore(const Options& options, const ExploreOptions& explore) {
+  drone::maze::MazeLayout layout;
+  try {
+    layout = drone::maze::LoadMaze(AssetsDir(), explore.maze);
+  } catch (const drone::maze::MazeFileError& e) {
+    std::cerr << "tidefire: " << e.what() << "\n";
+    return 1;
+  }
+  drone::ExplorationSettings settings;
+  settings.dataDir = options.dataDir;
+  settings.seeded = options.seed.has_value();
+  settings.seed = options.seed.value_or(0);
+  settings.animateRotors = !options.headless;
+  settings.showNodes = !options.headless;
+  settings.simulatedClock = options.headless;
+  drone::mazeExploration run(layout, settings);
+
+  const auto begin = std::chrono::steady_clock::now();
+  if (options.headless) {
+    const bool terminal = isatty(fileno(stderr)) != 0;
+    while (run.simulatedSeconds() < explore.duration - 1e-9 && !run.figures().finished) {
+      run.Run(std::min(30.0, explore.duration - run.simulatedSeconds()));
+      const drone::ExplorationFigures f = run.figures();
+      const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+      std::cerr << fmt::format("{}explore {}: {:.0f} of {:.0f} s simulated, {} nodes ({} active), {:.1f} % explored, "
+                               "{:.1f} s elapsed{}",
+                               terminal ? "\r" : "", layout.name, f.simSeconds, explore.duration, f.nodes, f.activeNodes,
+                               100 * f.exploredFraction, wall, terminal ? "   " : "\n");
+    }
+    if (terminal) std::cerr << "\n";
+  } else {
+    engine::AppHostOptions hostOptions;
+    hostOptions.title = "Tidefire - maze exploration";
+    auto host = engine::AppHost::Create(run.engine(), hostOptions);
+    AttachDroneView(run.engine(), run.keys(), DroneViewKind::Population);
+    long frames = 0;
+    while (run.engine().time().timeAsDouble() < explore.duration) {
+      if (options.frames && frames >= *options.frames) break;
+      if (!host->RunFrame()) break;
+      ++frames;
+    }
+    if (!options.screenshot.empty() && !host->SaveScreenshot(options.screenshot)) {
+      std::cerr << "tidefire: could not save the screenshot to " << options.screenshot << "\n";
+      return 1;
+    }
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  drone::ExplorationFigures f = run.figures();
+  if (!options.headless) f.simSeconds = run.engine().time().timeAsDouble();
+  const std::string json = fmt::format(
+      "{{\n  \"maze\": \"{}\",\n  \"finished\": {},\n  \"explored_fraction\": {:.4f},\n  \"wall_contacts\": {},\n"
+      "  \"sim_seconds\": {:.3f},\n  \"wall_seconds\": {:.3f},\n  \"nodes\": {}\n}}\n",
+      explore.maze, f.finished ? "true" : "false", f.exploredFraction, f.wallContacts, f.simSeconds, wall, f.nodes);
+  std::cout << json;
+  if (!explore.map.empty() && run.collector().data) {
+    std::string error;
+    if (!DrawMazeMap(layout, *run.collector().data, run.explorer().graph(), explore.map, error)) {
+      std::cerr << "tidefire: " << error << "\n";
+      return 1;
+    }
+  }
+  if (!explore.report.empty() && !WriteWhole(explore.report, json)) {
+    engine::Log::Error("[drone explore] Cannot write the report {}", explore.report);
+    return 1;
+  }
+  return 0;
 }
 
 int Fly(const Options& options, const FlyOptions& fly) {
@@ -183,10 +276,23 @@ void AddDroneCommand(CLI::App& cli, SubcommandRun& run) {
   flyCmd->parse_complete_callback([&run, fly] {
     run = [fly](const Options& options) { return Fly(options, *fly); };
   });
+
   auto* tune = sub->add_subcommand("tune", "Tune the flight controller's gains");
   tune->require_subcommand(1);
   AddTuneGeneticCommand(*tune, run);
+  AddTuneTwiddleCommand(*tune, run);
   AddDronePlotCommand(*sub, run);
+
+  auto explore = std::make_shared<ExploreOptions>();
+  auto* exploreCmd = sub->add_subcommand("explore", "Let a drone explore a walled maze on its own and map it");
+  exploreCmd->add_option("--maze", explore->maze, "Maze name in assets/mazes (default loop_and_dead_ends)");
+  exploreCmd->add_option("--duration", explore->duration, "Most seconds of simulated flight (default 1200)")
+      ->check(CLI::PositiveNumber);
+  exploreCmd->add_option("--report", explore->report, "Also write the figures as JSON to this file");
+  exploreCmd->add_option("--map", explore->map, "Also draw the explored map as MAP.png and MAP.svg");
+  exploreCmd->parse_complete_callback([&run, explore] {
+    run = [explore](const Options& options) { return Explore(options, *explore); };
+  });
 }
 
 }  // namespace app::commands
