@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
-#include "engine/core/private_file.h"
 #include "engine/core/storage.h"
 
 namespace {
@@ -98,7 +97,7 @@ Settings Settings::Load(const std::filesystem::path& folder) {
 bool Settings::Save(const std::filesystem::path& folder) const {
   const std::filesystem::path path = folder / kFileName;
   try {
-    engine::WritePrivateFileAtomic(path, ToJson());
+    engine::Storage::WriteFileAtomic(path, ToJson());
     return true;
   } catch (const std::exception& e) {
     engine::Log::Error("[Settings.Save] {}", e.what());
