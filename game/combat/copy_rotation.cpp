@@ -43,6 +43,16 @@ void CopyRotation::Update() {
     ConfigurableJointExtensions::SetTargetRotationLocal(*joint, local, _startQuaternionOffset);
     return;
   }
+  if (engine::Transform* point = _aimPoint.get()) {
+    const engine::Vector3 to = point->position() - transform()->position();
+    if (to.sqrMagnitude() > 1e-6f) {
+      engine::Transform* parent = transform()->parent();
+      const engine::Vector3 local = parent ? engine::Quaternion::Inverse(parent->rotation()) * to : to;
+      ConfigurableJointExtensions::SetTargetRotationLocal(
+          *joint, engine::Quaternion::FromToRotation(_aimAxis, local.normalized()), _startQuaternionOffset);
+      return;
+    }
+  }
   ConfigurableJointExtensions::SetTargetRotationLocal(*joint, target->localRotation(), _startQuaternionOffset);
 }
 

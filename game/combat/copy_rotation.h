@@ -23,6 +23,8 @@ class CopyRotation : public engine::ComponentBase<CopyRotation> {
   engine::Ref<engine::Transform> _targetTransform;
   engine::Ref<engine::ConfigurableJoint> _configurableJoint;
   engine::Quaternion _startQuaternionOffset;
+  engine::Ref<engine::Transform> _aimPoint;            // while set, the bone points at it
+  engine::Vector3 _aimAxis{0, -1, 0};                  // the bone's own axis that points
 
  public:
   // Steers `joint` (this bone's own joint when absent) toward the local rotation of `target`.
@@ -30,6 +32,14 @@ class CopyRotation : public engine::ComponentBase<CopyRotation> {
     _configurableJoint = joint;
     _targetTransform = target;
   }
+
+  // While `point` is set, the bone is steered so that its local `axis` (in the bind pose) points at
+  // the point instead of following the animation; nothing gives the animation back.
+  void AimAt(engine::Transform* point, engine::Vector3 axis = {0, -1, 0}) {
+    _aimPoint = point;
+    _aimAxis = axis;
+  }
+  bool aiming() const { return static_cast<bool>(_aimPoint); }
 
   void Awake() override;
   void Update() override;
