@@ -51,8 +51,11 @@ void Player::Set(Data& data, LevelPlayer& stand) {
       _lookAtConstraint = look;
     }
     if (!_isEnemy)
-      if (engine::Transform* arm = body->GetBoneTransform(engine::HumanBodyBones::RightUpperArm))
+      if (engine::Transform* arm = body->GetBoneTransform(engine::HumanBodyBones::RightUpperArm)) {
         _aimArm = arm->gameObject()->GetComponent<CopyRotation>();
+        if (engine::Transform* fore = body->GetBoneTransform(engine::HumanBodyBones::RightLowerArm))
+          _aimForearm = fore->gameObject()->GetComponent<CopyRotation>();
+      }
     if (engine::Transform* hips = body->GetBoneTransform(engine::HumanBodyBones::Hips)) {
       engine::Rigidbody* rb = hips->gameObject()->GetComponent<engine::Rigidbody>();
       if (!rb) rb = hips->gameObject()->AddComponent<engine::Rigidbody>();
@@ -201,9 +204,12 @@ void Player::FallTest() {
 
 void Player::UpdateArmAim() {
   CopyRotation* arm = _aimArm.get();
-  if (!arm) return;
+  CopyRotation* forearm = _aimForearm.get();
+  if (!arm || !forearm) return;
   const bool aim = !_isKilled && !_falling && _animationName == "Idle" && _lookAtConstraint;
-  arm->AimAt(aim ? _aimTransform.get() : nullptr);
+  engine::Transform* point = aim ? _aimTransform.get() : nullptr;
+  arm->AimAt(point, {0, -1, 0}, 30);
+  forearm->AimAt(point);
 }
 
 void Player::Update() {

@@ -37,6 +37,7 @@ TEST(FirstLevel, TheHandShowsWhereToTapUntilTheFirstTapAndTheGunArmPointsAtItsAi
   double openAt = -1, shotAt = -1;
   int shownBeforeTap = 0, shownAfterTap = 0;
   float armAngle = -1;
+  bool handBelowHead = false;
   for (int frame = 0; frame < 60 * 20; ++frame) {
     s.Frame();
     const bool open = s.PlayOpen();
@@ -46,11 +47,14 @@ TEST(FirstLevel, TheHandShowsWhereToTapUntilTheFirstTapAndTheGunArmPointsAtItsAi
     if (!open || !user) continue;
     if (shotAt < 0) {
       if (Hint(s)->showing()) ++shownBeforeTap;
-      // Near the end of the wait, standing and not yet fired: the upper arm points at the aim point.
+      // Near the end of the wait, standing and not yet fired: the forearm points at the aim point
+      // and the hand is held below the top of the head.
       if (s.now() - openAt > 1.5 && armAngle < 0 && !user->falling()) {
-        engine::Transform* upper = user->animation()->GetBoneTransform(engine::HumanBodyBones::RightUpperArm);
         engine::Transform* lower = user->animation()->GetBoneTransform(engine::HumanBodyBones::RightLowerArm);
-        armAngle = AngleDegrees(lower->position() - upper->position(), user->aimTransform()->position() - upper->position());
+        engine::Transform* hand = user->animation()->GetBoneTransform(engine::HumanBodyBones::RightHand);
+        engine::Transform* head = user->animation()->GetBoneTransform(engine::HumanBodyBones::Head);
+        armAngle = AngleDegrees(hand->position() - lower->position(), user->aimTransform()->position() - lower->position());
+        handBelowHead = hand->position().y < head->position().y;
       }
     } else if (s.now() > shotAt + 0.05 && Hint(s)->showing()) {
       ++shownAfterTap;
@@ -63,6 +67,7 @@ TEST(FirstLevel, TheHandShowsWhereToTapUntilTheFirstTapAndTheGunArmPointsAtItsAi
   EXPECT_EQ(shownAfterTap, 0) << "the hand stayed after the first tap";
   ASSERT_GE(armAngle, 0) << "no standing moment to measure the arm";
   EXPECT_LT(armAngle, 5) << "the gun arm does not point at its aim";  // the idle pose is 15 degrees off here
+  EXPECT_TRUE(handBelowHead) << "the gun is held above the head";
 }
 
 // A player who has cleared a level never sees the hand.
