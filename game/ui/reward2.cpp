@@ -38,9 +38,11 @@ void SetSpriteNative(engine::Image* image, std::shared_ptr<engine::Sprite> sprit
   if (image->sprite()) image->SetNativeSize();
 }
 
+constexpr float kGunShownScale = 1 / 1.5f;
+
 // A skin reward shows the fighter's looks: every mesh named "Skin" takes the skin's material, as
 // on a fighter in play. A gun is built to sit in a fighter's hand; the window shows it from its
-// right side, the barrel pointing right.
+// right side, the barrel pointing right, at life size.
 void DressItem(engine::Engine& e, engine::GameObject& item, const RewardData& reward) {
   if (reward.rewardType == RewardType::Skin) {
     auto material = e.resources().Load<engine::Material>("PlayerSkin/" + reward.skinName);
@@ -49,6 +51,9 @@ void DressItem(engine::Engine& e, engine::GameObject& item, const RewardData& re
       if (r->gameObject()->name() == "Skin") r->set_sharedMaterial(material);
   } else if (engine::Transform* model = item.transform()->Find("Model")) {
     model->set_localRotation(engine::Quaternion::Euler(0, 90, 0));
+    // The guns are built half as large again as life, to read on a small fighter; the window,
+    // which enlarges its model itself, shows them at life size.
+    model->set_localScale({kGunShownScale, kGunShownScale, kGunShownScale});
   }
 }
 
