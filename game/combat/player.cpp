@@ -208,7 +208,7 @@ void Player::UpdateArmAim() {
   if (!arm || !forearm) return;
   const bool aim = !_isKilled && !_falling && _animationName == "Idle" && _lookAtConstraint;
   engine::Transform* point = aim ? _aimTransform.get() : nullptr;
-  arm->AimAt(point, {0, -1, 0}, 30);
+  arm->AimAt(point, {0, -1, 0}, 50);
   forearm->AimAt(point);
 }
 
