@@ -67,13 +67,18 @@ CameraManager* BuildCamera(engine::Scene& scene, engine::GameObject* root, engin
   auto* vcam = Child(scene, "VirtualCamera", cm)->AddComponent<engine::VirtualCamera>();
   vcam->outputCamera = mainCamera;
   vcam->follow = group;
+  // The fighters fill a phone's narrow view: across it a third of each member's room is kept (a
+  // metre beside an enemy, enough for its arms and gun), up and down all of it; the level row at
+  // the top and the banner at the bottom are left out, and a level of one near enemy is not
+  // framed closer than 20 m.
+  vcam->framing = {.margin = 0.75f, .marginAcross = 0.33f, .minimumDistance = 20, .insetTop = 0.12f, .insetBottom = 0.14f};
   auto* aim = Child(scene, "AimCollider", cm)->AddComponent<engine::SphereCollider>();
   aim->set_radius(1.0f);
   aim->set_isTrigger(true);  // a target for the tap ray only; nothing bumps into it
   CameraSettings standard;
   standard.name = "Default";
   standard.fov = true;
-  standard.fovValue = 50;
+  standard.fovValue = 30;
   standard.pos = true;
   standard.posValue = {0, 7, -16};
   standard.rot = true;

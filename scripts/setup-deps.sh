@@ -11,7 +11,7 @@ PACKAGES=(
   libstb-dev libsqlite3-dev sqlite3 libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-wqy-microhei
-  xvfb xauth
+  xvfb xauth xdotool
   clang-14 libclang-rt-14-dev
 )
 

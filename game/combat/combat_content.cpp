@@ -23,6 +23,7 @@
 #include "game/combat/bullet.h"
 #include "game/combat/fighter_body.h"
 #include "game/combat/gun_base.h"
+#include "game/combat/gun_shape.h"
 #include "game/combat/player.h"
 #include "game/combat/player_manager.h"
 #include "game/data/constant.h"
@@ -140,7 +141,7 @@ void Part(engine::Scene& scene, GameObject* parent, Vector3 pos, Vector3 size, c
 }
 
 template <class Gun>
-GameObject* GunTemplate(engine::Scene& scene, const char* name, float barrel, float thick) {
+GameObject* GunTemplate(engine::Scene& scene, const char* name, GunType type) {
   GameObject* go = Template(scene, name);
   auto* gun = go->AddComponent<Gun>();
   // The model looks along the hand's aim once the hand's rotation offset and the gun's own local
@@ -149,12 +150,11 @@ GameObject* GunTemplate(engine::Scene& scene, const char* name, float barrel, fl
   GameObject* model = scene.CreateGameObject("Model", go->transform());
   model->transform()->set_localRotation(
       engine::Quaternion::Inverse(engine::Quaternion::Euler(defaults.gunRotationOffset()) * defaults.gunRotation()));
-  auto dark = engine::Material::Create(Color(0.15f, 0.15f, 0.17f));
-  auto grey = engine::Material::Create(Color(0.45f, 0.45f, 0.5f));
-  Part(scene, model, {0, -0.06f, -0.02f}, {0.04f, 0.12f, 0.06f}, dark);             // grip
-  Part(scene, model, {0, 0, barrel * 0.5f - 0.05f}, {thick, thick * 1.3f, barrel}, grey);  // barrel and body
+  auto dark = engine::Material::Create(Color(0.13f, 0.13f, 0.15f));
+  auto furniture = engine::Material::Create(type == GunType::ShotGun ? Color(0.5f, 0.3f, 0.16f) : Color(0.42f, 0.43f, 0.47f));
+  for (const GunPart& part : GunShape(type)) Part(scene, model, part.center, part.size, part.dark ? dark : furniture);
   GameObject* muzzle = scene.CreateGameObject("Muzzle", model->transform());
-  muzzle->transform()->set_localPosition({0, 0, barrel - 0.03f});
+  muzzle->transform()->set_localPosition(GunMuzzle(type));
   GameObject* flash = scene.CreateGameObject("MuzzleFlash", muzzle->transform());
   auto* ps = Burst(flash, Color(1, 1, 0.7f), Color(1, 0.7f, 0.2f), 8, 1.5f, 0.12f, 0.12f);
   ps->playOnAwake = false;
@@ -227,6 +227,31 @@ GameObject* CharacterTemplate(engine::Scene& scene, const std::string& name, con
   return go;
 }
 
+// A copy of a fighter's looks alone: the objects of its body with their poses and the meshes named
+// "Skin", without bodies, joints, the animation source or the gun. The skin reward shows it.
+void CopyLooks(engine::Scene& scene, const engine::Transform& from, engine::Transform* to) {
+  for (const engine::Transform* child : from.children()) {
+    const GameObject* src = child->gameObject();
+    if (src->name() == "AnimationSource" || src->name() == "Aim" || src->GetComponent<GunBase>()) continue;
+    GameObject* copy = scene.CreateGameObject(src->name(), to);
+    copy->transform()->set_localPosition(child->localPosition());
+    copy->transform()->set_localRotation(child->localRotation());
+    copy->transform()->set_localScale(child->localScale());
+    if (const auto* filter = src->GetComponent<engine::MeshFilter>())
+      if (const auto* renderer = src->GetComponent<engine::MeshRenderer>()) {
+        copy->AddComponent<engine::MeshFilter>()->set_sharedMesh(filter->sharedMesh());
+        copy->AddComponent<engine::MeshRenderer>()->set_sharedMaterial(renderer->sharedMaterial());
+      }
+    CopyLooks(scene, *child, copy->transform());
+  }
+}
+
+GameObject* SkinBodyTemplate(engine::Scene& scene, const GameObject& fighter) {
+  GameObject* go = Template(scene, "PlayerSkinBody");
+  CopyLooks(scene, *fighter.transform(), go->transform());
+  return go;
+}
+
 }  // namespace
 
 void InstallCombatContent(engine::Engine& e, PlayerManager& manager, const std::filesystem::path& charactersFile) {
@@ -250,16 +275,16 @@ void InstallCombatContent(engine::Engine& e, PlayerManager& manager, const std::
   res.RegisterTemplate("Effects/Bloods", Bloods(scene));
   res.RegisterTemplate("Bullet", BulletTemplate(scene, hitfx));
 
-  GameObject* hand = GunTemplate<HandGun>(scene, "HandGun", 0.22f, 0.05f);
+  GameObject* hand = GunTemplate<HandGun>(scene, "HandGun", GunType::HandGun);
   auto* hg = hand->GetComponent<GunBase>();
   hg->shootAnimationY = 2.0f, hg->shootInterval = {2.0f, 4.0f}, hg->aimRange = {0.3f, 0.3f, 0.3f};
   res.RegisterTemplate("Guns/HandGun", hand);
-  GameObject* machine = GunTemplate<MachineGun>(scene, "MachineGun", 0.42f, 0.06f);
+  GameObject* machine = GunTemplate<MachineGun>(scene, "MachineGun", GunType::MachineGun);
   auto* mg = machine->GetComponent<GunBase>();
   mg->shootAnimationY = 0.8f, mg->shootInterval = {3.0f, 5.0f}, mg->bulletCount = {3, 5};
   mg->bulletInterval = {0.1f, 0.12f}, mg->aimRange = {0.35f, 0.35f, 0.35f};
   res.RegisterTemplate("Guns/MachineGun", machine);
-  GameObject* shot = GunTemplate<ShotGun>(scene, "ShotGun", 0.5f, 0.08f);
+  GameObject* shot = GunTemplate<ShotGun>(scene, "ShotGun", GunType::ShotGun);
   auto* sg = shot->GetComponent<GunBase>();
   sg->shootAnimationY = 3.0f, sg->shootInterval = {3.0f, 5.0f};
   res.RegisterTemplate("Guns/ShotGun", shot);
@@ -296,6 +321,7 @@ void InstallCombatContent(engine::Engine& e, PlayerManager& manager, const std::
     res.RegisterTemplate(base + "Player", u);
     res.RegisterTemplate(base + "Enemy", en);
     res.RegisterTemplate(base + "Boss", bo);
+    if (sets.empty()) res.RegisterTemplate("PlayerSkin/PlayerSkinBody", SkinBodyTemplate(scene, *u));
     k.playerPrefab = u;
     k.enemyPrefab = en;
     k.enemyBossPrefab = bo;

@@ -1,5 +1,7 @@
 #include "game/combat/copy_rotation.h"
 
+#include <cmath>
+
 #include "engine/animation/look_at_constraint.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -42,6 +44,21 @@ void CopyRotation::Update() {
     const engine::Quaternion local = parent ? engine::Quaternion::Inverse(parent->rotation()) * aimed : aimed;
     ConfigurableJointExtensions::SetTargetRotationLocal(*joint, local, _startQuaternionOffset);
     return;
+  }
+  if (engine::Transform* point = _aimPoint.get()) {
+    engine::Vector3 to = point->position() - transform()->position();
+    if (_aimDrop != 0) {
+      const engine::Vector3 flat{to.x, 0, to.z};
+      const float pitch = std::atan2(to.y, flat.magnitude()) - _aimDrop * engine::kDeg2Rad;
+      to = flat.normalized() * std::cos(pitch) + engine::Vector3::up() * std::sin(pitch);
+    }
+    if (to.sqrMagnitude() > 1e-6f) {
+      engine::Transform* parent = transform()->parent();
+      const engine::Vector3 local = parent ? engine::Quaternion::Inverse(parent->rotation()) * to : to;
+      ConfigurableJointExtensions::SetTargetRotationLocal(
+          *joint, engine::Quaternion::FromToRotation(_aimAxis, local.normalized()), _startQuaternionOffset);
+      return;
+    }
   }
   ConfigurableJointExtensions::SetTargetRotationLocal(*joint, target->localRotation(), _startQuaternionOffset);
 }

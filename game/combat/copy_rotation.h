@@ -23,6 +23,9 @@ class CopyRotation : public engine::ComponentBase<CopyRotation> {
   engine::Ref<engine::Transform> _targetTransform;
   engine::Ref<engine::ConfigurableJoint> _configurableJoint;
   engine::Quaternion _startQuaternionOffset;
+  engine::Ref<engine::Transform> _aimPoint;            // while set, the bone points at it
+  engine::Vector3 _aimAxis{0, -1, 0};                  // the bone's own axis that points
+  float _aimDrop = 0;                                  // degrees below the line to the point
 
  public:
   // Steers `joint` (this bone's own joint when absent) toward the local rotation of `target`.
@@ -30,6 +33,16 @@ class CopyRotation : public engine::ComponentBase<CopyRotation> {
     _configurableJoint = joint;
     _targetTransform = target;
   }
+
+  // While `point` is set, the bone is steered so that its local `axis` (in the bind pose) points at
+  // the point, or `dropDegrees` below the line to it, instead of following the animation; nothing
+  // gives the animation back.
+  void AimAt(engine::Transform* point, engine::Vector3 axis = {0, -1, 0}, float dropDegrees = 0) {
+    _aimPoint = point;
+    _aimAxis = axis;
+    _aimDrop = dropDegrees;
+  }
+  bool aiming() const { return static_cast<bool>(_aimPoint); }
 
   void Awake() override;
   void Update() override;

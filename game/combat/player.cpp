@@ -50,6 +50,12 @@ void Player::Set(Data& data, LevelPlayer& stand) {
       look->AddSource({_aimTransform, 1});
       _lookAtConstraint = look;
     }
+    if (!_isEnemy)
+      if (engine::Transform* arm = body->GetBoneTransform(engine::HumanBodyBones::RightUpperArm)) {
+        _aimArm = arm->gameObject()->GetComponent<CopyRotation>();
+        if (engine::Transform* fore = body->GetBoneTransform(engine::HumanBodyBones::RightLowerArm))
+          _aimForearm = fore->gameObject()->GetComponent<CopyRotation>();
+      }
     if (engine::Transform* hips = body->GetBoneTransform(engine::HumanBodyBones::Hips)) {
       engine::Rigidbody* rb = hips->gameObject()->GetComponent<engine::Rigidbody>();
       if (!rb) rb = hips->gameObject()->AddComponent<engine::Rigidbody>();
@@ -196,8 +202,19 @@ void Player::FallTest() {
   }
 }
 
+void Player::UpdateArmAim() {
+  CopyRotation* arm = _aimArm.get();
+  CopyRotation* forearm = _aimForearm.get();
+  if (!arm || !forearm) return;
+  const bool aim = !_isKilled && !_falling && _animationName == "Idle" && _lookAtConstraint;
+  engine::Transform* point = aim ? _aimTransform.get() : nullptr;
+  arm->AimAt(point, {0, -1, 0}, 50);
+  forearm->AimAt(point);
+}
+
 void Player::Update() {
   FallTest();
+  UpdateArmAim();
   engine::InputState* keys = engine().Get<engine::InputState>();
   if (keys && !_isEnemy && _animationSource) {
     if (keys->GetKeyDown("s")) _animationSource->Play("Fall");

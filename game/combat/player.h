@@ -16,6 +16,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/tween/tween.h"
 #include "game/combat/blood_effect.h"
+#include "game/combat/copy_rotation.h"
 #include "game/combat/gun_base.h"
 #include "game/data/gun_type.h"
 #include "game/flow/manual_coroutine.h"
@@ -106,6 +107,10 @@ class Player : public engine::ComponentBase<Player> {
 
  private:
   void FallTest();
+  // The user's gun arm holds the gun out at chest height towards the aim point while the fighter
+  // stands in its idle pose (the upper arm lowered towards the point, the forearm pointing at it);
+  // falling, hanging under the drone or dancing it follows the animation.
+  void UpdateArmAim();
   void Victory();
   Player* UserCharacter(Data& data) const;
 
@@ -133,6 +138,8 @@ class Player : public engine::ComponentBase<Player> {
   engine::Vector3 _prevTarget{};
   std::string _animationName = "Idle";
   engine::Ref<engine::LookAtConstraint> _lookAtConstraint;
+  engine::Ref<CopyRotation> _aimArm;      // the user's right upper arm
+  engine::Ref<CopyRotation> _aimForearm;  // and its lower arm
   engine::Ref<LevelPlayer> _levelPlayer;
   engine::Ref<PlayerManager> _manager;
   Data* _data = nullptr;

@@ -126,6 +126,20 @@ B* PressButton(Kit& k, GameObject* parent, const char* name, const SpriteRef& pl
   return go->AddComponent<B>();
 }
 
+// The marks of one step of the level row, drawn in this order under its number (which is drawn
+// once, on top): the current mark (an orange disc, larger than the step), the complete mark (a
+// green disc the step's size) and the next mark (the link to the following step, lit for a passed
+// level, beside the disc so that nothing shows through the number).
+LevelProgress::Step Step(Kit& k, GameObject* step, float size, float currentSize, float spacing, int fontSize) {
+  LevelProgress::Step s;
+  s.current = ImageAt(k, step, "Current", k.disc, {0.5f, 0.5f}, {0, 0}, {currentSize, currentSize}, kOrange)->gameObject();
+  s.complete = ImageAt(k, step, "Complete", k.disc, {0.5f, 0.5f}, {0, 0}, {size, size}, kGreen)->gameObject();
+  s.next = ImageAt(k, step, "Next", nullptr, {0.5f, 0.5f}, {spacing * 0.5f, 0}, {spacing - size, size * 0.14f}, kGreen)
+               ->gameObject();
+  s.text = Label(k, step, "01", fontSize, kInk);
+  return s;
+}
+
 // Level number and five steps; `slim` is a thin row for the slim layout.
 LevelProgress* Progress(Kit& k, GameObject* parent, const char* name, bool slim) {
   GameObject* root = Child(k.scene, name, parent);
@@ -143,11 +157,7 @@ LevelProgress* Progress(Kit& k, GameObject* parent, const char* name, bool slim)
       if (i < 4)
         ImageAt(k, root, "Link", nullptr, {0.5f, 0.5f}, {at.x + 75, at.y}, {70, 10}, Color(1, 1, 1, 0.5f));
       GameObject* step = ImageAt(k, root, "Step", k.disc, {0.5f, 0.5f}, at, {96, 96}, Color(1, 1, 1, 0.45f))->gameObject();
-      links.steps.push_back({
-          .complete = ImageAt(k, step, "Complete", k.disc, {0.5f, 0.5f}, {0, 0}, {96, 96}, kGreen)->gameObject(),
-          .next = ImageAt(k, step, "Next", k.disc, {0.5f, 0.5f}, {0, 0}, {44, 44}, Color(1, 1, 1, 0.95f))->gameObject(),
-          .current = ImageAt(k, step, "Current", k.disc, {0.5f, 0.5f}, {0, 0}, {116, 116}, kOrange)->gameObject(),
-          .text = Label(k, step, "01", 40, kInk)});
+      links.steps.push_back(Step(k, step, 96, 116, 150, 40));
     }
   } else {
     Place(root, {0.5f, 1}, {0, -150}, {720, 120});
@@ -158,11 +168,7 @@ LevelProgress* Progress(Kit& k, GameObject* parent, const char* name, bool slim)
     for (int i = 0; i < 5; ++i) {
       Vector2 at{-70.0f + 90.0f * static_cast<float>(i), 0};
       GameObject* step = ImageAt(k, root, "Step", k.disc, {0.5f, 0.5f}, at, {52, 52}, Color(1, 1, 1, 0.4f))->gameObject();
-      links.steps.push_back({
-          .complete = ImageAt(k, step, "Complete", k.disc, {0.5f, 0.5f}, {0, 0}, {52, 52}, kGreen)->gameObject(),
-          .next = ImageAt(k, step, "Next", k.disc, {0.5f, 0.5f}, {0, 0}, {22, 22}, Color(1, 1, 1, 0.95f))->gameObject(),
-          .current = ImageAt(k, step, "Current", k.disc, {0.5f, 0.5f}, {0, 0}, {66, 66}, kOrange)->gameObject(),
-          .text = Label(k, step, "", 26, kInk)});
+      links.steps.push_back(Step(k, step, 52, 66, 90, 26));
     }
   }
   p->Setup(links);

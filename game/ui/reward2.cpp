@@ -5,6 +5,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
 #include "engine/tween/tweens.h"
 #include "game/ads/ad_manager.h"
 #include "game/data/constant.h"
@@ -34,6 +36,25 @@ void SetSpriteNative(engine::Image* image, std::shared_ptr<engine::Sprite> sprit
   image->set_sprite(std::move(sprite));
   image->gameObject()->SetActive(image->sprite() != nullptr);
   if (image->sprite()) image->SetNativeSize();
+}
+
+constexpr float kGunShownScale = 1 / 1.5f;
+
+// A skin reward shows the fighter's looks: every mesh named "Skin" takes the skin's material, as
+// on a fighter in play. A gun is built to sit in a fighter's hand; the window shows it from its
+// right side, the barrel pointing right, at life size.
+void DressItem(engine::Engine& e, engine::GameObject& item, const RewardData& reward) {
+  if (reward.rewardType == RewardType::Skin) {
+    auto material = e.resources().Load<engine::Material>("PlayerSkin/" + reward.skinName);
+    if (!material) return;
+    for (engine::MeshRenderer* r : item.GetComponentsInChildren<engine::MeshRenderer>(true))
+      if (r->gameObject()->name() == "Skin") r->set_sharedMaterial(material);
+  } else if (engine::Transform* model = item.transform()->Find("Model")) {
+    model->set_localRotation(engine::Quaternion::Euler(0, 90, 0));
+    // The guns are built half as large again as life, to read on a small fighter; the window,
+    // which enlarges its model itself, shows them at life size.
+    model->set_localScale({kGunShownScale, kGunShownScale, kGunShownScale});
+  }
 }
 
 }  // namespace
@@ -78,6 +99,7 @@ engine::Routine Reward2::CoPlay(RewardData rewardData, engine::GameObject* item,
       item->transform()->set_localPosition(offsetPosition);
       item->transform()->set_localRotation(engine::Quaternion::Euler(rotation));
       item->transform()->set_localScale({scale, scale, scale});
+      DressItem(engine(), *item, rewardData);
       item->SetActive(true);
     }
   }

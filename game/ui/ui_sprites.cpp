@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "engine/core/resources.h"
 #include "engine/render/texture.h"
 #include "engine/ui/font.h"
+#include "game/combat/gun_shape.h"
 #include "game/data/constant.h"
 
 namespace ScreenSprites {
@@ -218,24 +220,24 @@ std::shared_ptr<engine::Sprite> TitleRibbon(const std::string& text, engine::Col
 }
 
 std::shared_ptr<engine::Sprite> GunIcon(GunType gun) {
+  // The gun's own boxes seen from its right side (barrel to the right), fitted into the icon.
   constexpr int n = 160;
-  return Make(Draw(n, n, [gun](float x, float y) {
-    float d;
-    switch (gun) {
-      case GunType::HandGun:
-        d = std::min({BoxDistance(x, y, 78, 100, 46, 14, 5), BoxDistance(x, y, 50, 64, 13, 30, 6),
-                      SegmentDistance(x, y, 72, 76, 80, 66, 4)});
-        break;
-      case GunType::MachineGun:
-        d = std::min({BoxDistance(x, y, 80, 96, 62, 12, 4), BoxDistance(x, y, 128, 96, 22, 5, 2),
-                      BoxDistance(x, y, 30, 84, 14, 20, 5), BoxDistance(x, y, 88, 66, 10, 22, 4),
-                      BoxDistance(x, y, 56, 70, 8, 16, 3)});
-        break;
-      case GunType::ShotGun:
-      default:
-        d = std::min({BoxDistance(x, y, 88, 98, 64, 8, 3), BoxDistance(x, y, 90, 84, 40, 6, 3),
-                      BoxDistance(x, y, 26, 82, 18, 14, 6), SegmentDistance(x, y, 36, 80, 18, 60, 9)});
-        break;
+  constexpr float pad = 10;
+  const std::span<const GunPart> parts = GunShape(gun);
+  float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+  for (const GunPart& p : parts) {
+    x0 = std::min(x0, p.center.z - p.size.z * 0.5f), x1 = std::max(x1, p.center.z + p.size.z * 0.5f);
+    y0 = std::min(y0, p.center.y - p.size.y * 0.5f), y1 = std::max(y1, p.center.y + p.size.y * 0.5f);
+  }
+  const float scale = (static_cast<float>(n) - 2 * pad) / std::max(x1 - x0, y1 - y0);
+  const float ox = static_cast<float>(n) * 0.5f - (x0 + x1) * 0.5f * scale;
+  const float oy = static_cast<float>(n) * 0.5f - (y0 + y1) * 0.5f * scale;
+  std::vector<GunPart> boxes(parts.begin(), parts.end());
+  return Make(Draw(n, n, [boxes, scale, ox, oy](float x, float y) {
+    float d = 1e9f;
+    for (const GunPart& p : boxes) {
+      const float hw = p.size.z * scale * 0.5f, hh = p.size.y * scale * 0.5f;
+      d = std::min(d, BoxDistance(x, y, ox + p.center.z * scale, oy + p.center.y * scale, hw, hh, std::min({2.0f, hw, hh})));
     }
     return Edge(d);
   }));

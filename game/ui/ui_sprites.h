@@ -31,7 +31,8 @@ std::shared_ptr<engine::Sprite> TextSprite(const std::string& text, int pixelSiz
                                            engine::Color outline, int outlinePx);
 // A ribbon with a title on it.
 std::shared_ptr<engine::Sprite> TitleRibbon(const std::string& text, engine::Color ribbon);
-// Icons drawn as white shapes (tinted by the image): a gun of each type, a retry arrow, a phone
+// Icons drawn as white shapes (tinted by the image): a gun of each type (the outline of its model
+// seen from the side), a retry arrow, a phone
 // shaking (vibration on) and struck out (off), a play triangle, a star.
 std::shared_ptr<engine::Sprite> GunIcon(GunType gun);
 std::shared_ptr<engine::Sprite> RetryIcon();

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "engine/camera_rig/target_group.h"
+#include "engine/camera_rig/virtual_camera.h"
 #include "engine/core/engine.h"
 #include "engine/device/haptics.h"
 #include "engine/physics/colliders.h"
@@ -117,6 +119,51 @@ TEST_F(WorldServicesTest, FocusPositionFitsBothPointsOnTheFrustumEdges) {
   engine::Vector2 f = CameraUtil::CalcFrustum(*cam, {0, 5, 10});
   EXPECT_NEAR(f.y, 20, 1e-3);
   EXPECT_NEAR(f.x, 40, 1e-3);
+}
+
+// The rig stands as near as every member's room allows, centres the weighted centre within the
+// freedom left, and keeps its minimum distance and insets. A 90-degree lens on a square view: the
+// view's edges have slopes of plus and minus one.
+TEST_F(WorldServicesTest, RigFramesEveryRoomAndPullsTowardsTheWeightedCentre) {
+  struct Case {
+    const char* what;
+    engine::Vector3 a, b;
+    float weightA, weightB, room;
+    engine::VirtualCamera::Framing framing;
+    engine::Vector3 expected;
+  };
+  using F = engine::VirtualCamera::Framing;
+  const Case cases[] = {
+      {"two points on the side edges", {-3, 0, 10}, {3, 0, 10}, 1, 1, 0, F{}, {0, 0, 7}},
+      {"rooms push the camera back", {-3, 0, 10}, {3, 0, 10}, 1, 1, 1, F{}, {0, 0, 6}},
+      {"rooms kept only in part across", {-3, 0, 10}, {3, 0, 10}, 1, 1, 1, F{.marginAcross = 0.5f}, {0, 0, 6.5f}},
+      {"the minimum distance holds it back", {-3, 0, 10}, {3, 0, 10}, 1, 1, 0, F{.minimumDistance = 5}, {0, 0, 5}},
+      // Across binds at depth 6; up and down the camera may sit anywhere in [-3, 3] and takes the
+      // weighted centre's height, -0.5.
+      {"the heavier member pulls the free axis", {-4, -1, 10}, {4, 1, 10}, 3, 1, 0, F{}, {0, -0.5f, 6}},
+      // A top inset of a quarter of the height: the framed part's edges have slopes -1 and 0.5, so
+      // two points 5 m apart at depth 10 fit from 3.33 m back, the camera a third of the way up.
+      {"a top inset shifts the framed part down", {0, 0, 10}, {0, 5, 10}, 1, 1, 0, F{.insetTop = 0.25f},
+       {0, 10.0f / 3, 20.0f / 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* group = eng->scene().CreateGameObject("group")->AddComponent<engine::TargetGroup>();
+    engine::GameObject* a = eng->scene().CreateGameObject("a");
+    engine::GameObject* b = eng->scene().CreateGameObject("b");
+    a->transform()->set_position(c.a);
+    b->transform()->set_position(c.b);
+    group->AddMember(a->transform(), c.weightA, c.room);
+    group->AddMember(b->transform(), c.weightB, c.room);
+    engine::Vector3 at;
+    ASSERT_TRUE(engine::VirtualCamera::FramingPosition(*group, engine::Quaternion::identity(), 90, 1, c.framing, at));
+    EXPECT_NEAR(at.x, c.expected.x, 1e-4);
+    EXPECT_NEAR(at.y, c.expected.y, 1e-4);
+    EXPECT_NEAR(at.z, c.expected.z, 1e-4);
+  }
+  auto* empty = eng->scene().CreateGameObject("empty")->AddComponent<engine::TargetGroup>();
+  engine::Vector3 unused;
+  EXPECT_FALSE(engine::VirtualCamera::FramingPosition(*empty, engine::Quaternion::identity(), 90, 1, {}, unused));
 }
 
 TEST_F(WorldServicesTest, IntroRunsOnlyEveryFifthLevelAndSettingsApplyWhatTheyFlag) {

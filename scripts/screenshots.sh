@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Takes the game screenshots of docs/images from the real game in its 540 x 960 window under Xvfb,
+# tapping with xdotool where a player would, or letting the autoplay bot play. Each shot starts
+# from a record of its own and saves the frame the run ends on. A release build shows no
+# development overlay.
+#
+#   scripts/screenshots.sh [BUILD_DIR] [OUT_DIR]     (defaults: build/release, docs/images)
+#
+# SHOTS="screen_gunlist screen_regular" takes only those.
+# Timings are in real seconds; on a slow machine raise TIDEFIRE_SHOT_SCALE (default 1) to stretch
+# them all.
+set -euo pipefail
+BUILD=${1:-build/release}
+OUT=${2:-docs/images}
+GAME="$BUILD/app/tidefire"
+[ -x "$GAME" ] || { echo "screenshots: no game at $GAME (build it first)" >&2; exit 2; }
+command -v xdotool >/dev/null || { echo "screenshots: xdotool is missing (scripts/setup-deps.sh installs it)" >&2; exit 2; }
+
+if [ -z "${TIDEFIRE_SHOT_INNER:-}" ]; then
+  mkdir -p "$OUT"
+  TIDEFIRE_SHOT_INNER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$BUILD" "$OUT"
+fi
+
+set -f  # actions are split into words, never expanded as file names
+SCALE=${TIDEFIRE_SHOT_SCALE:-1}
+WORK=$(mktemp -d)
+[ -n "${KEEP:-}" ] || trap 'rm -rf "$WORK"' EXIT
+
+# shot NAME LEVEL_INDEX EXTRA SECONDS [ACTION ...]: plays from a record that has cleared every
+# level before LEVEL_INDEX (EXTRA: more members of the record, "" for none); ACTIONs run in order:
+# "wait S", "tap X Y" (window pixels from the top left), "key K", "until TEXT" (the game's log
+# holds TEXT, at most two minutes), "tapuntil X Y TEXT" (taps until the log holds TEXT); SECONDS after the last action the run ends and its last frame is saved.
+# FLAGS, when set, are more options for the game.
+shot() {
+  local name=$1 index=$2 extra=$3 seconds=$4
+  shift 4
+  case " ${SHOTS:-$name} " in *" $name "*) ;; *) return 0 ;; esac
+  local data="$WORK/$name"
+  mkdir -p "$data/SaveData/UserData"
+  printf '{"canSkipGdprCheck":true,"level":%d,"totalClearLevel":%d,"totalStartLevel":%d,"test0":"Ketch83Default"%s}\n' \
+    "$index" "$index" "$index" "$extra" >"$data/SaveData/UserData/user_data.txt"
+  # shellcheck disable=SC2086
+  "$GAME" --data-dir "$data" --seed 1 --log-level info --screenshot "$data/shot.png" ${FLAGS:-} >"$data/console.log" 2>&1 &
+  local pid=$!
+  local win
+  win=$(xdotool search --sync --name '^Tidefire$' | head -1)
+  local start=$SECONDS
+  for action in "$@"; do
+    set -- $action
+    case $1 in
+      wait) sleep "$(echo "$2 * $SCALE" | bc -l)" ;;
+      tap) xdotool mousemove --window "$win" "$2" "$3" mousedown 1 sleep 0.15 mouseup 1 ;;
+      key) xdotool key --window "$win" "$2" ;;
+      tapuntil)  # tap X Y every 1.5 s until the log holds TEXT, at most 40 times
+        local x=$2 y=$3 k=0
+        shift 3
+        until grep -qF -- "$*" "$data/console.log" || [ $k -ge 40 ]; do
+          xdotool mousemove --window "$win" "$x" "$y" mousedown 1 sleep 0.15 mouseup 1
+          sleep 1.5
+          k=$((k + 1))
+        done ;;
+      until)  # at most two minutes
+        local n=0
+        until grep -qF -- "${*:2}" "$data/console.log" || [ $n -ge 1200 ]; do sleep 0.1; n=$((n + 1)); done ;;
+    esac
+  done
+  sleep "$(echo "$seconds * $SCALE" | bc -l)"
+  kill -TERM "$pid"  # the game ends cleanly and saves its last frame
+  wait "$pid" || true
+  if [ -f "$data/shot.png" ]; then cp "$data/shot.png" "$OUT/$name.png"; echo "screenshots: $OUT/$name.png"
+  else echo "screenshots: $name: no frame saved" >&2; fi
+}
+
+GUNS=',"gunTypes":[0,1,2],"gunType":1'
+shot screen_regular 2 "" 6
+shot screen_tutorial 0 "" 5
+shot screen_gunlist 2 "$GUNS" 2 "wait 6" "tap 465 780"
+# The skin button shows once a rewarded advertisement has loaded; the stand-in advertisement plays
+# first, and once it has been watched the skin is presented.
+shot screen_skinreward 2 "" 1.5 "until Dummy Rewarded Loaded." "tapuntil 75 780 StartReward" "until [info] True"
+# Level 5 holds a boss: the bot clears it, and after the clear banner the machine gun is handed out.
+FLAGS=--autoplay shot screen_gunreward 4 "" 4 "until CoClearLevel"

@@ -1,0 +1,224 @@
+// framing_check: how the game camera frames the fighters of every shipped level on a 540 x 960
+// screen. Each level is played headless from its start with no input, as a player reaches it; once
+// the camera has settled, the living fighters are projected through the game camera every quarter
+// second while the level is in play. Per level it prints the smallest on-screen height of an enemy
+// (top of the head to the soles, in pixels) and whether every fighter stood wholly on the screen at
+// every sample; the last line sums the levels up. Exit status 0 also when some level falls short:
+// the figures are a report.
+//
+//   framing_check [--set NAME] [--settle S] [--seconds S] [--seed N]
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/assets_dir.h"
+#include "app/game_session.h"
+#include "app/level_attempt.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screen.h"
+#include "game/camera/camera_manager.h"
+#include "game/combat/player.h"
+#include "game/data/data.h"
+#include "game/data/user_data.h"
+#include "game/flow/game_manager.h"
+#include "game/level/level_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+  std::string set;       // empty: every set
+  double settle = 2.5;   // simulated seconds from the level's start before the first sample
+  double seconds = 8;    // simulated seconds of sampling
+  unsigned seed = 1;
+};
+
+struct Figures {
+  float minEnemyPx = std::numeric_limits<float>::max();
+  float minUserPx = std::numeric_limits<float>::max();
+  bool allInView = true;  // every fighter not falling, at every sample
+  int fallingOut = 0;     // samples with a falling fighter off the screen
+  int samples = 0;
+  std::string firstOut;  // the first fighter seen off the screen, and when
+};
+
+// The world box of a fighter's body parts (its visible skin, not its gun).
+bool BodyBox(Player& p, engine::Vector3& lo, engine::Vector3& hi) {
+  bool any = false;
+  engine::Animator* body = p.animation();
+  if (!body) return false;
+  for (engine::MeshRenderer* r : body->gameObject()->GetComponentsInChildren<engine::MeshRenderer>()) {
+    if (r->gameObject()->name() != "Skin") continue;
+    const engine::Bounds b = r->bounds();
+    lo = any ? engine::Vector3::Min(lo, b.min()) : b.min();
+    hi = any ? engine::Vector3::Max(hi, b.max()) : b.max();
+    any = true;
+  }
+  return any;
+}
+
+// Height on the screen (pixels) from the soles to the top of the head, and whether the whole box is
+// in front of the camera and inside the screen.
+float Measure(const engine::Camera& cam, const engine::Vector3& lo, const engine::Vector3& hi, int w, int h,
+              bool& inView) {
+  const engine::Vector3 mid = (lo + hi) * 0.5f;
+  const engine::Vector3 top = cam.WorldToScreenPoint({mid.x, hi.y, mid.z});
+  const engine::Vector3 feet = cam.WorldToScreenPoint({mid.x, lo.y, mid.z});
+  inView = true;
+  for (int i = 0; i < 8; ++i) {
+    const engine::Vector3 c{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+    const engine::Vector3 s = cam.WorldToScreenPoint(c);
+    if (s.z <= 0 || s.x < 0 || s.y < 0 || s.x > static_cast<float>(w) || s.y > static_cast<float>(h)) inView = false;
+  }
+  return std::abs(top.y - feet.y);
+}
+
+void WriteRecord(const fs::path& dir, int index, const std::vector<GunType>& guns, GunType gun) {
+  UserData u;
+  u.canSkipGdprCheck = true;
+  u.level = index;
+  u.totalStartLevel = index;
+  u.totalClearLevel = index;
+  u.gunTypes = guns;
+  u.gunType = gun;
+  const fs::path file = dir / UserData::kPath;
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::trunc) << u.ToJson().dump() << "\n";
+}
+
+Figures MeasureLevel(const LevelSetSpec& set, int index, const Options& o, const fs::path& dir) {
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  std::vector<GunType> guns;
+  GunType gun = GunType::HandGun;
+  app::GunsOnReaching(set, index, guns, gun);
+  WriteRecord(dir, index, guns, gun);
+  app::GameSessionOptions so;
+  so.dataDir = dir.string();
+  so.seed = o.seed;
+  so.headless = true;
+  so.remoteValues = (dir / "none.json").string();
+  so.levelSet = set.名前;
+  app::GameSession session(so);
+  session.Start();
+  engine::Engine& engine = session.engine();
+  GameManager* game = session.scene().game;
+  const engine::Screen& screen = engine::Screen::Of(engine);
+  Figures f;
+  double startedAt = -1, nextSample = 0;
+  for (long frame = 0; frame < 60L * 600; ++frame) {
+    if (!session.RunFrame()) break;
+    Data* data = game->data();
+    if (!data || !data->game.level.currentLevel) continue;
+    const double now = engine.time().realtimeSinceStartupAsDouble();
+    if (startedAt < 0) {
+      startedAt = now;
+      nextSample = now + o.settle;
+    }
+    LevelData& level = data->game.level;
+    if (level.cleared || level.failed || level.retry || now > startedAt + o.settle + o.seconds) break;
+    if (now < nextSample) continue;
+    nextSample += 0.25;
+    const engine::Camera* cam = game->camera() ? game->camera()->mainCamera() : nullptr;
+    if (!cam) break;
+    ++f.samples;
+    auto sample = [&](Player* p, bool enemy) {
+      if (!p || p->isKilled()) return;
+      engine::Vector3 lo, hi;
+      if (!BodyBox(*p, lo, hi)) return;
+      bool inView = false;
+      const float px = Measure(*cam, lo, hi, screen.width(), screen.height(), inView);
+      if (enemy && !p->falling()) f.minEnemyPx = std::min(f.minEnemyPx, px);
+      if (!enemy && !p->falling()) f.minUserPx = std::min(f.minUserPx, px);
+      if (!inView && p->falling()) {
+        ++f.fallingOut;
+        return;
+      }
+      if (!inView && f.allInView) {
+        f.allInView = false;
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%s off the screen at %.2f s", enemy ? "an enemy" : "the player",
+                      now - startedAt);
+        f.firstOut = buf;
+      }
+    };
+    sample(level.player.get(), false);
+    for (auto& e : level.enemies) sample(e.get(), true);
+  }
+  return f;
+}
+
+int Usage(const std::string& what) {
+  std::cerr << "framing_check: " << what << "\nusage: framing_check [--set NAME] [--settle S] [--seconds S] [--seed N]\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (i + 1 >= argc) return Usage(a + " needs a value");
+    const std::string v = argv[++i];
+    try {
+      if (a == "--set") o.set = v;
+      else if (a == "--settle") o.settle = std::stod(v);
+      else if (a == "--seconds") o.seconds = std::stod(v);
+      else if (a == "--seed") o.seed = static_cast<unsigned>(std::stoul(v));
+      else return Usage("unknown option " + a);
+    } catch (const std::exception&) {
+      return Usage(a + ": not a number: " + v);
+    }
+    if (o.settle < 0 || o.seconds <= 0) return Usage(a + ": out of range: " + v);
+  }
+  engine::Log::SetConsoleLevel(engine::LogLevel::Off);
+  std::vector<LevelSetSpec> sets;
+  try {
+    sets = ReadAllLevelSets((app::AssetsDir() / "levels").lexically_normal());
+  } catch (const std::exception& e) {
+    std::cerr << "framing_check: " << e.what() << "\n";
+    return 1;
+  }
+  if (!o.set.empty()) {
+    std::erase_if(sets, [&](const LevelSetSpec& s) { return s.名前 != o.set; });
+    if (sets.empty()) return Usage("no level set named '" + o.set + "'");
+  }
+  const fs::path dir = fs::temp_directory_path() / ("tidefire-framing-" + std::to_string(::getpid()));
+  float worst = std::numeric_limits<float>::max();
+  int levels = 0, short80 = 0, outOfView = 0;
+  std::printf("%-16s %9s %10s %8s %s\n", "level", "enemy px", "player px", "in view", "(samples of a falling fighter off the screen)");
+  for (const LevelSetSpec& set : sets)
+    for (int i = 0; i < static_cast<int>(set.levels.size()); ++i) {
+      const Figures f = MeasureLevel(set, i, o, dir);
+      const std::string name = set.名前 + " " + std::to_string(i + 1);
+      if (f.samples == 0) {
+        std::printf("%-16s %9s\n", name.c_str(), "no sample");
+        continue;
+      }
+      ++levels;
+      worst = std::min(worst, f.minEnemyPx);
+      short80 += f.minEnemyPx < 80 ? 1 : 0;
+      outOfView += f.allInView ? 0 : 1;
+      std::printf("%-16s %9.1f %10.1f %8s (%d) %s\n", name.c_str(), f.minEnemyPx, f.minUserPx,
+                  f.allInView ? "yes" : "NO", f.fallingOut, f.firstOut.c_str());
+      std::fflush(stdout);
+    }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  std::printf("%d levels: smallest enemy %.1f px, %d below 80 px, %d with a fighter off the screen\n", levels, worst,
+              short80, outOfView);
+  return 0;
+}
