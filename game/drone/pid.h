@@ -25,6 +25,7 @@ class PID {
   float absError = 0;
   std::array<float, 4> trashBuffer{};
   float SampleTime = 0.05f;
+  float integralMemory = 300;  // seconds
   float accDTime = 0;
   float lastU = 0;
 };
