@@ -521,16 +521,17 @@ void AdManager::TrySendLoadFail(const char* name) {
   if (IsDisconnected()) return;
   const int bucket = CeilToLog10(rewardedLoadFailCount + interstitialLoadFailCount);
   if (bucket > lastSendCeiledLoadFail) {
-    SendError(fmt::format("{} notLoaded failCount < {}", name, bucket));
+    // Nothing to show is an everyday outcome of loading (no fill, a failed load being retried).
+    SendError(fmt::format("{} notLoaded failCount < {}", name, bucket), engine::LogLevel::Warning);
     lastSendCeiledLoadFail = bucket;
   }
 }
 
-void AdManager::SendError(const std::string& message) {
+void AdManager::SendError(const std::string& message, engine::LogLevel level) {
   std::string text = "AdManager: " + message;
   if (timeoutCount > 0) text += " timeout=" + std::to_string(timeoutCount);
   if (IsDisconnected()) text += " disconnected";
-  engine::Log::Error(text);
+  engine::Log::Write(level, text);
 }
 
 void AdManager::Report(const char* words) { SendError(std::string(words) + ToString(_state)); }
@@ -567,7 +568,7 @@ void AdManager::OnInterstitialHidden() {
 
 void AdManager::OnInterstitialFailedToDisplay() {
   SetShowError(ErrorType::InterstitialDisplayFailed);
-  SendError("OnInterstitialFailedToDisplay");
+  SendError("OnInterstitialFailedToDisplay", engine::LogLevel::Warning);
   if (_state != StateType::WaitingInterstitial) Report("OnInterstitialFailedToDisplay state=");
   _state = StateType::Idle;
 }
@@ -608,7 +609,7 @@ void AdManager::OnRewardedHidden() {
 
 void AdManager::OnRewardedFailedToDisplay() {
   SetShowError(ErrorType::RewardedDisplayFailed);
-  SendError("OnRewardedFailedToDisplay");
+  SendError("OnRewardedFailedToDisplay", engine::LogLevel::Warning);
   if (_state != StateType::WaitingRewarded) Report("OnRewardedFailedToDisplay state=");
   _state = StateType::Idle;
 }

@@ -23,6 +23,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/routine.h"
 #include "game/ads/max_sdk_wrapper_base.h"
 #include "game/flow/tessel/manual_coroutine.h"
@@ -223,7 +224,10 @@ class AdManager : public engine::ComponentBase<AdManager> {
   float RetryDelay(int failCount) const;
   void StepShowWatchdog();
   void TrySendLoadFail(const char* name);
-  void SendError(const std::string& message);
+  // The manager's report of trouble: errors for what should not happen (a show while one runs,
+  // callbacks out of order, a stalled show), warnings for an advertisement that was not there or
+  // could not be shown, which everyday play meets and gets over.
+  void SendError(const std::string& message, engine::LogLevel level = engine::LogLevel::Error);
   void Report(const char* words);
   void SetShowError(ErrorType e) { _lastError = _showError = e; }
   sdk::AdMediation& Mediation();

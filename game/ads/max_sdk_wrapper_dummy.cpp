@@ -96,7 +96,8 @@ void MaxSdkWrapperDummy::LoadInterstitial() {
     interstitialLoadTimer = 0.5f + Random01() * 2.5f;
     interstitialLoadState = LoadState::Loading;
   } else {
-    engine::Log::Error("MaxSdkWrapperDummy.LoadInterstitial : busy! {}", Name(interstitialLoadState));
+    // A load asked for while one runs or one is ready changes nothing, as with the SDK.
+    engine::Log::Info("MaxSdkWrapperDummy.LoadInterstitial : busy! {}", Name(interstitialLoadState));
   }
 }
 
@@ -105,7 +106,7 @@ void MaxSdkWrapperDummy::LoadRewarded() {
     rewardedLoadTimer = 0.5f + Random01() * 2.5f;
     rewardedLoadState = LoadState::Loading;
   } else {
-    engine::Log::Error("MaxSdkWrapperDummy.LoadRewarded : busy! {}", Name(rewardedLoadState));
+    engine::Log::Info("MaxSdkWrapperDummy.LoadRewarded : busy! {}", Name(rewardedLoadState));
   }
 }
 

@@ -31,8 +31,9 @@ TEST_F(AdManagerTest, EveryTransitionOfTheStateTableIncludingUnexpectedCallbacks
     State from;
     const char* event;
     State to;
-    const char* report;  // the error line written, or "" for none
+    const char* report;  // the line written, or "" for none
     Error error;         // LastError afterwards
+    engine::LogLevel level = engine::LogLevel::Error;  // of the line
   };
   const Case cases[] = {
       {State::WaitingInterstitial, "InterstitialDisplayed", State::PlayingInterstitial, "", Error::None},
@@ -40,13 +41,13 @@ TEST_F(AdManagerTest, EveryTransitionOfTheStateTableIncludingUnexpectedCallbacks
       {State::PlayingRewarded, "InterstitialDisplayed", State::PlayingInterstitial, "AdManager: OnInterstitialDisplayed state=PlayingRewarded", Error::None},
       {State::PlayingInterstitial, "InterstitialHidden", State::Idle, "", Error::None},
       {State::WaitingInterstitial, "InterstitialHidden", State::Idle, "AdManager: OnInterstitialHidden state=WaitingInterstitial", Error::Skipped},
-      {State::WaitingInterstitial, "InterstitialFailedToDisplay", State::Idle, "AdManager: OnInterstitialFailedToDisplay", Error::InterstitialDisplayFailed},
+      {State::WaitingInterstitial, "InterstitialFailedToDisplay", State::Idle, "AdManager: OnInterstitialFailedToDisplay", Error::InterstitialDisplayFailed, engine::LogLevel::Warning},
       {State::PlayingInterstitial, "InterstitialFailedToDisplay", State::Idle, "AdManager: OnInterstitialFailedToDisplay state=PlayingInterstitial", Error::InterstitialDisplayFailed},
       {State::WaitingRewarded, "RewardedDisplayed", State::PlayingRewarded, "", Error::None},
       {State::WaitingInterstitial, "RewardedDisplayed", State::PlayingRewarded, "AdManager: OnRewardedDisplayed state=WaitingInterstitial", Error::None},
       {State::PlayingRewarded, "RewardedHidden", State::Idle, "", Error::Skipped},  // no reward came first
       {State::WaitingRewarded, "RewardedHidden", State::Idle, "AdManager: OnRewardedHidden state=WaitingRewarded", Error::Skipped},
-      {State::WaitingRewarded, "RewardedFailedToDisplay", State::Idle, "AdManager: OnRewardedFailedToDisplay", Error::RewardedDisplayFailed},
+      {State::WaitingRewarded, "RewardedFailedToDisplay", State::Idle, "AdManager: OnRewardedFailedToDisplay", Error::RewardedDisplayFailed, engine::LogLevel::Warning},
       {State::Idle, "RewardedFailedToDisplay", State::Idle, "AdManager: OnRewardedFailedToDisplay state=Idle", Error::RewardedDisplayFailed},
       {State::Idle, "RewardedReceivedReward", State::Idle, "AdManager: OnRewardedReceivedReward state=Idle", Error::None},
       {State::WaitingInterstitial, "Timeout", State::Idle, "AdManager: OnTimeout state=WaitingInterstitial", Error::Timeout},
@@ -73,9 +74,10 @@ TEST_F(AdManagerTest, EveryTransitionOfTheStateTableIncludingUnexpectedCallbacks
     EXPECT_EQ(ad->LastError(), c.error);
     const int errors = log.Count(engine::LogLevel::Error);
     if (*c.report) {
-      EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.report)) << c.report;
-    } else {
-      EXPECT_EQ(errors, 0);
+      EXPECT_TRUE(log.Contains(c.level, c.report)) << c.report;
+    }
+    if (!*c.report || c.level != engine::LogLevel::Error) {
+      EXPECT_EQ(errors, 0) << c.event;
     }
   }
 }
@@ -267,7 +269,8 @@ TEST_F(AdManagerTest, NotLoadedReportsOncePerPowerOfTen) {
     engine::LogCapture log;
     Run(ad->CoShowInterstitial({}));
     for (const auto& l : log.lines())
-      if (l.level == engine::LogLevel::Error) reports.push_back(l.text);
+      if (l.level == engine::LogLevel::Warning && l.text.rfind("AdManager:", 0) == 0) reports.push_back(l.text);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
   }
   EXPECT_EQ(reports, (std::vector<std::string>{"AdManager: ShowInterstitial notLoaded failCount < 0",
                                                 "AdManager: ShowInterstitial notLoaded failCount < 1",
