@@ -19,7 +19,7 @@ namespace Tessel {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kEpsilon = 1e-16;
+constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 constexpr int kMaxTerms = 100000;
 
 // e^(−x) × x^a / Γ(a), the factor both expansions of P(a, x) share, through logarithms so that it
