@@ -29,8 +29,10 @@ struct GameSessionOptions {
   std::string dataDir;                  // the engine's private storage folder
   std::optional<std::uint32_t> seed;    // nothing: seeded from the clock
   bool headless = true;
-  // Analytics are recorded into DATA/analytics.sqlite; remote values come from this file, or when
-  // empty from $TIDEFIRE_REMOTE_CONFIG or DATA/remote_config.json.
+  // Analytics are recorded into DATA/analytics.sqlite. The desktop service would take remote values
+  // from this file (when empty from $TIDEFIRE_REMOTE_CONFIG or DATA/remote_config.json), but the
+  // game's analytics never fetch remote values: a game run opens neither that file nor the
+  // remote-configuration cache.
   std::string remoteValues;
   bool dev = false;                     // development features (debug menu and keys, frame-rate readout)
   std::string levelSet;                 // empty: the experiment group's set

@@ -1,7 +1,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #include "engine/device/device.h"
 
@@ -35,8 +38,19 @@ bool DesktopDevice::OpenURL(const std::string& url) {
   // Only web addresses, handed to xdg-open as one argument: no shell ever sees the text.
   if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
   pid_t pid;
-  char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
+  char* argv[] = {const_cast<char*>(urlOpener_.c_str()), const_cast<char*>(url.c_str()), nullptr};
+  if (posix_spawnp(&pid, urlOpener_.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+  // The opener may run for a while (some hand over to the browser and return, some do not); a
+  // thread of its own waits for it, so the frame never blocks and the exit status is collected.
+  try {
+    std::thread([pid] {
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: collect it now if it has already ended; at worst one zombie remains.
+    waitpid(pid, nullptr, WNOHANG);
+  }
   return true;
 }
 

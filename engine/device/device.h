@@ -29,7 +29,12 @@ class DesktopDevice : public Device {
   SystemLanguage systemLanguage() const override { return language_; }
   std::string appVersion() const override;
   NetworkReachability internetReachability() const override { return reachability_; }
+  // Hands a web address to the URL opener (xdg-open) as one argument, never through a shell, and
+  // reaps the opener when it exits so that no zombie is left behind. False for an address that is
+  // not http(s) or an opener that cannot be started.
   bool OpenURL(const std::string& url) override;
+  // The program OpenURL starts, looked up on PATH (tests use a harmless one).
+  void set_urlOpener(std::string program) { urlOpener_ = std::move(program); }
 
   void set_systemLanguage(SystemLanguage l) { language_ = l; }
   void set_internetReachability(NetworkReachability r) { reachability_ = r; }
@@ -38,6 +43,7 @@ class DesktopDevice : public Device {
 
  private:
   SystemLanguage language_;
+  std::string urlOpener_ = "xdg-open";
   NetworkReachability reachability_ = NetworkReachability::ReachableViaLocalAreaNetwork;
 };
 

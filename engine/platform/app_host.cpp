@@ -13,6 +13,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/platform/gl_driver_pin.h"
 #include "engine/platform/input_state.h"
 #include "engine/render/gl_backend.h"
 #include "engine/render/null_backend.h"
@@ -108,6 +109,7 @@ class WindowHost final : public AppHost {
   ~WindowHost() override {
     if (pipeline_ && gl_) {
       SDL_GL_MakeCurrent(window_, context_);
+    PinGlDriverForLeakReports();
       pipeline_->ReplaceBackend(std::make_unique<NullBackend>());  // the GL backend goes while its context lives
     }
     if (context_) SDL_GL_DeleteContext(context_);

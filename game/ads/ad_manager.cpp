@@ -1,5 +1,6 @@
 #include "game/ads/ad_manager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -232,8 +233,17 @@ void AdManager::Initialize(const std::string& maxSdkKey, const std::string& maxI
                            const std::string& key) {
   if (!callbacks.OnBannerLoaded) FillCallbacks();
   maxSdkWrapper.reset();
+  // Without a mediation service on this platform nothing will ever answer the initialisation:
+  // give up after a while so that the start-up consent gate goes on without advertisements. The
+  // scripted start-up SDK is exempt: its tests decide when it answers.
+  std::optional<Tessel::MaxSdkWrapper::InitTimeout> timeout;
+  if (_reportReadyOnInitialize && !engine().Get<sdk::AdMediation>()) {
+    engine::Engine* e = &engine();
+    timeout = Tessel::MaxSdkWrapper::InitTimeout{[e] { return e->time().realtimeSinceStartupAsDouble(); },
+                                                 kInitTimeoutWithoutService};
+  }
   maxSdkWrapper = std::make_unique<Tessel::MaxSdkWrapper>(callbacks, Mediation(), maxSdkKey, maxInterstitialUnitId,
-                                                          maxRewardedUnitId, maxBannerUnitId);
+                                                          maxRewardedUnitId, maxBannerUnitId, std::move(timeout));
   tenjinApiKey = key;
   _state = StateType::Initializing;
 }
@@ -282,7 +292,7 @@ AdManager::ErrorType AdManager::StartAd(int steps) {
       engine::Log::Info("AdManager.Start: {}", ToString(_lastError));
       return _lastError;
     case StateType::Initializing:
-      if (!maxSdkWrapper || !maxSdkWrapper->SdkReady()) {
+      if (!maxSdkWrapper || !maxSdkWrapper->SdkReady() || maxSdkWrapper->SdkFailed()) {
         _lastError = ErrorType::SdkNotReady;
         engine::Log::Info("AdManager.Start: {}", ToString(_lastError));
         return _lastError;
@@ -355,7 +365,21 @@ void AdManager::Update() {
     if (rewardedDelayedLoadTimer <= 0) RequestLoadRewarded();
     maxSdkWrapper->Update();
   }
+  StepShowWatchdog();
   if (coroutine && !coroutine->MoveNext()) coroutine.reset();
+}
+
+void AdManager::StepShowWatchdog() {
+  if (!playing()) {
+    showWatchdog_ = 0;
+    return;
+  }
+  showWatchdog_ += std::min(engine().time().unscaledDeltaTime(), engine().time().maximumDeltaTime());
+  const bool displayed = _state == StateType::PlayingInterstitial || _state == StateType::PlayingRewarded;
+  if (showWatchdog_ > (displayed ? kPlayTimeout : kDisplayTimeout)) {
+    showWatchdog_ = 0;
+    OnTimeout();
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -371,6 +395,7 @@ engine::Routine AdManager::CoShowInterstitial(std::function<void()> begin) {
     SendError(std::string("ShowInterstitial busy. state=") + ToString(_state));
   } else if (maxSdkWrapper && maxSdkWrapper->InterstitialReady()) {
     _state = StateType::WaitingInterstitial;
+    showWatchdog_ = 0;
     _showError = ErrorType::None;
     onBegin = std::move(begin);
     onClickFired = false;
@@ -402,6 +427,7 @@ engine::Routine AdManager::CoShowRewarded(std::function<void()> begin) {
   } else if (maxSdkWrapper && maxSdkWrapper->RewardedReady()) {
     lastRewardedReceived = false;
     _state = StateType::WaitingRewarded;
+    showWatchdog_ = 0;
     _showError = ErrorType::None;
     onBegin = std::move(begin);
     onClickFired = false;
@@ -447,10 +473,12 @@ bool AdManager::RewardedReady() {
   return rewardedReadyCached;
 }
 
-bool AdManager::SdkReady() const { return _saveData && maxSdkWrapper && maxSdkWrapper->SdkReady(); }
+bool AdManager::SdkReady() const {
+  return _saveData && maxSdkWrapper && (maxSdkWrapper->SdkReady() || maxSdkWrapper->SdkFailed());
+}
 
 std::optional<bool> AdManager::NeedsGdprConsentAnswer() const {
-  if (!SdkReady()) return std::nullopt;
+  if (!SdkReady() || !maxSdkWrapper->SdkReady()) return std::nullopt;
   return maxSdkWrapper->NeedsGdprConsent();
 }
 
@@ -518,16 +546,17 @@ void AdManager::TrySendLoadFail(const char* name) {
   if (IsDisconnected()) return;
   const int bucket = CeilToLog10(rewardedLoadFailCount + interstitialLoadFailCount);
   if (bucket > lastSendCeiledLoadFail) {
-    SendError(fmt::format("{} notLoaded failCount < {}", name, bucket));
+    // Nothing to show is an everyday outcome of loading (no fill, a failed load being retried).
+    SendError(fmt::format("{} notLoaded failCount < {}", name, bucket), engine::LogLevel::Warning);
     lastSendCeiledLoadFail = bucket;
   }
 }
 
-void AdManager::SendError(const std::string& message) {
+void AdManager::SendError(const std::string& message, engine::LogLevel level) {
   std::string text = "AdManager: " + message;
   if (timeoutCount > 0) text += " timeout=" + std::to_string(timeoutCount);
   if (IsDisconnected()) text += " disconnected";
-  engine::Log::ServiceReport(engine::LogLevel::Error, text);
+  engine::Log::ServiceReport(level, text);
 }
 
 void AdManager::Report(const char* words) { SendError(std::string(words) + ToString(_state)); }
@@ -538,6 +567,7 @@ void AdManager::Report(const char* words) { SendError(std::string(words) + ToStr
 void AdManager::OnInterstitialDisplayed() {
   if (_state != StateType::WaitingInterstitial) Report("OnInterstitialDisplayed state=");
   _state = StateType::PlayingInterstitial;
+  showWatchdog_ = 0;
   if (onBegin) {
     auto begin = std::move(onBegin);
     onBegin = nullptr;
@@ -563,7 +593,7 @@ void AdManager::OnInterstitialHidden() {
 
 void AdManager::OnInterstitialFailedToDisplay() {
   SetShowError(ErrorType::InterstitialDisplayFailed);
-  SendError("OnInterstitialFailedToDisplay");
+  SendError("OnInterstitialFailedToDisplay", engine::LogLevel::Warning);
   if (_state != StateType::WaitingInterstitial) Report("OnInterstitialFailedToDisplay state=");
   _state = StateType::Idle;
 }
@@ -571,6 +601,7 @@ void AdManager::OnInterstitialFailedToDisplay() {
 void AdManager::OnRewardedDisplayed() {
   if (_state != StateType::WaitingRewarded) Report("OnRewardedDisplayed state=");
   _state = StateType::PlayingRewarded;
+  showWatchdog_ = 0;
   if (onBegin) {
     auto begin = std::move(onBegin);
     onBegin = nullptr;
@@ -603,7 +634,7 @@ void AdManager::OnRewardedHidden() {
 
 void AdManager::OnRewardedFailedToDisplay() {
   SetShowError(ErrorType::RewardedDisplayFailed);
-  SendError("OnRewardedFailedToDisplay");
+  SendError("OnRewardedFailedToDisplay", engine::LogLevel::Warning);
   if (_state != StateType::WaitingRewarded) Report("OnRewardedFailedToDisplay state=");
   _state = StateType::Idle;
 }

@@ -23,6 +23,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/routine.h"
 #include "game/ads/max_sdk_wrapper_base.h"
 #include "game/flow/tessel/manual_coroutine.h"
@@ -97,6 +98,15 @@ class AdManager : public engine::ComponentBase<AdManager> {
   static constexpr std::uint64_t kMaxSaveFileBytes = 64 << 10;
   static constexpr const char* SaveFileEncryptionKey = TIDEFIRE_ADSTATS_KEY;
   static constexpr float rewardedReadyFetchInterval = 1.0f;
+  // Real seconds the real wrapper waits for the SDK's initialisation where no mediation service
+  // exists (a desktop with advertising keys) before the game goes on without advertisements.
+  static constexpr double kInitTimeoutWithoutService = 10.0;
+  // The show watchdog: a show must be displayed within kDisplayTimeout seconds of being asked for
+  // and hidden within kPlayTimeout seconds of being displayed, or OnTimeout ends it. It counts
+  // unscaled frame time, each frame's share capped at the engine's maximum frame time, so a stop of
+  // the whole program (suspended, frames not running) does not count towards it.
+  static constexpr float kDisplayTimeout = 15.0f;
+  static constexpr float kPlayTimeout = 120.0f;
 
   AdManager();
   AdManager(const AdManager& other);  // authored settings only
@@ -127,6 +137,8 @@ class AdManager : public engine::ComponentBase<AdManager> {
   bool LastSucceeded() const { return _lastError == ErrorType::None; }
   bool playing() const { return _state >= StateType::WaitingInterstitial; }
   bool RewardedReady();
+  // The SDK has answered: it is initialised, or its wrapper has given up on it (then the game
+  // goes on without advertisements: StartAd refuses with SdkNotReady and every show is refused).
   bool SdkReady() const;
   GdprConsent NeedsGdprConsent() const;
   std::optional<bool> NeedsGdprConsentAnswer() const;
@@ -192,6 +204,7 @@ class AdManager : public engine::ComponentBase<AdManager> {
   int rewardedFailCount() const { return rewardedLoadFailCount; }
   bool bannerVisibleFlag() const { return bannerVisible; }
   bool holdsRewardedRequest() const { return coroutine != nullptr; }
+  float showWatchdogSeconds() const { return showWatchdog_; }
   // Waits for the statistics file work queued so far and runs its completions (tear-down, tests).
   void FlushSaveFile();
 
@@ -211,8 +224,12 @@ class AdManager : public engine::ComponentBase<AdManager> {
   void RequestLoadInterstitial();
   void RequestLoadRewarded();
   float RetryDelay(int failCount) const;
+  void StepShowWatchdog();
   void TrySendLoadFail(const char* name);
-  void SendError(const std::string& message);
+  // The manager's report of trouble: errors for what should not happen (a show while one runs,
+  // callbacks out of order, a stalled show), warnings for an advertisement that was not there or
+  // could not be shown, which everyday play meets and gets over.
+  void SendError(const std::string& message, engine::LogLevel level = engine::LogLevel::Error);
   void Report(const char* words);
   void SetShowError(ErrorType e) { _lastError = _showError = e; }
   sdk::AdMediation& Mediation();
@@ -243,6 +260,7 @@ class AdManager : public engine::ComponentBase<AdManager> {
   std::int32_t lastSendCeiledLoadFail = -1;
   std::int32_t loadExponentialSteps = 0;
   bool onClickFired = false;
+  float showWatchdog_ = 0;  // seconds counted in the current waiting or playing state
   std::unique_ptr<Tessel::FileWriter> fileWriter;
   std::optional<SaveData> _saveData;
   std::unique_ptr<Tessel::ManualCoroutine> coroutine;

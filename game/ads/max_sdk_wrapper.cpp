@@ -13,7 +13,8 @@ void MaxSdkWrapper::Subscribe(E& event, F handler) {
 }
 
 MaxSdkWrapper::MaxSdkWrapper(Callbacks c, sdk::AdMediation& mediation, const std::string& sdkKey,
-                             std::string interstitial, std::string rewarded, std::string banner)
+                             std::string interstitial, std::string rewarded, std::string banner,
+                             std::optional<InitTimeout> initTimeout)
     : MaxSdkWrapperBase(std::move(c)), mediation_(mediation) {
   try {
     EnableFacebookAdvertiserTracking(false);
@@ -24,6 +25,10 @@ MaxSdkWrapper::MaxSdkWrapper(Callbacks c, sdk::AdMediation& mediation, const std
   interstitialUnitId = std::move(interstitial);
   rewardedUnitId = std::move(rewarded);
   bannerUnitId = std::move(banner);
+  if (initTimeout && initTimeout->clock) {
+    initTimeout_ = std::move(initTimeout);
+    initStartedAt_ = initTimeout_->clock();
+  }
   Subscribe(mediation_.OnSdkInitializedEvent, [this](const sdk::SdkConfiguration& config) { OnSdkInitialized(config); });
   mediation_.SetSdkKey(sdkKey);
   mediation_.InitializeSdk();
@@ -38,7 +43,17 @@ void MaxSdkWrapper::EnableFacebookAdvertiserTracking(bool) {
   engine::Log::Info("Dummy of FBAdSettingsBridgeSetAdvertiserTrackingEnabled() called.");
 }
 
+bool MaxSdkWrapper::SdkFailed() {
+  if (initFailed_ || sdkInitialized || !initTimeout_) return initFailed_;
+  if (initTimeout_->clock() - initStartedAt_ < initTimeout_->seconds) return false;
+  initFailed_ = true;
+  engine::Log::Warning("MaxSdkWrapper: the advertising SDK did not initialise within {} s; the game runs without advertisements",
+                       initTimeout_->seconds);
+  return true;
+}
+
 void MaxSdkWrapper::OnSdkInitialized(const sdk::SdkConfiguration& config) {
+  if (initFailed_) return;  // given up on: the run stays without advertisements
   engine::Log::Info("MaxSdkBase.ConsentDialogState= {}", sdk::ToString(config.consentDialogState));
   switch (config.consentDialogState) {
     case sdk::ConsentDialogState::Applies: needsConsentDialog = true; break;

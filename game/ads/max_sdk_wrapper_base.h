@@ -3,7 +3,7 @@
 // operations, with every SDK event coming back through one record of thirteen callbacks.
 //
 // Promises of every wrapper: construction never fails or blocks (readiness is polled through
-// SdkReady); NeedsGdprConsent means something only once SdkReady is true; Start is called once,
+// SdkReady, a given-up initialisation through SdkFailed); NeedsGdprConsent means something only once SdkReady is true; Start is called once,
 // after SdkReady; loads return at once and a failure comes back as a load-failed callback; a show
 // produces Displayed, any number of Clicked, (rewarded) ReceivedReward if granted, then Hidden, or
 // FailedToDisplay instead; Update is called once per frame while started; all callbacks arrive on
@@ -43,6 +43,9 @@ class MaxSdkWrapperBase {
   virtual bool StartBanner() = 0;
   virtual void HideBanner() = 0;
   virtual bool SdkReady() = 0;  // not const: the dummy draws a random number per query
+  // True once the wrapper has given up on the SDK ever initialising: SdkReady then stays false and
+  // no advertisement runs. Not const: the answer may depend on the time of the query.
+  virtual bool SdkFailed() { return false; }
   virtual std::optional<bool> NeedsGdprConsent() const = 0;
   virtual bool InterstitialReady() const = 0;
   virtual bool RewardedReady() const = 0;

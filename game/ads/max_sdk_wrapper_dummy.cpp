@@ -96,7 +96,8 @@ void MaxSdkWrapperDummy::LoadInterstitial() {
     interstitialLoadTimer = 0.5f + Random01() * 2.5f;
     interstitialLoadState = LoadState::Loading;
   } else {
-    engine::Log::ServiceReport(engine::LogLevel::Error,
+    // A load asked for while one runs or one is ready changes nothing, as with the SDK.
+    engine::Log::ServiceReport(engine::LogLevel::Info,
                                fmt::format("MaxSdkWrapperDummy.LoadInterstitial : busy! {}", Name(interstitialLoadState)));
   }
 }
@@ -106,7 +107,7 @@ void MaxSdkWrapperDummy::LoadRewarded() {
     rewardedLoadTimer = 0.5f + Random01() * 2.5f;
     rewardedLoadState = LoadState::Loading;
   } else {
-    engine::Log::ServiceReport(engine::LogLevel::Error,
+    engine::Log::ServiceReport(engine::LogLevel::Info,
                                fmt::format("MaxSdkWrapperDummy.LoadRewarded : busy! {}", Name(rewardedLoadState)));
   }
 }

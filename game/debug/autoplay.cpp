@@ -70,10 +70,11 @@ void Autoplay::Observe() {
   if (gm->levelsEnded() != seenEnded_) {
     seenEnded_ = gm->levelsEnded();
     ++levelsEnded_;
-    const char* what = outcome_ == 1 ? "cleared" : outcome_ == 2 ? "failed" : "retried";
+    const char* what = outcome_ == 1 ? "cleared" : outcome_ == 2 ? "failed" : outcome_ == 4 ? "timed out" : "retried";
     if (outcome_ == 1) ++cleared_;
     else if (outcome_ == 2) ++failed_;
     else ++retried_;
+    if (outcome_ == 4) ++timedOut_;
     const int index = gm->data()->user.level;
     engine::Log::Info("[Autoplay] level {} of {} {} (next index {})", levelsEnded_, options_.levels, what, index);
     if (options_.printLines)
@@ -86,11 +87,20 @@ void Autoplay::Observe() {
     const UserData& user = gm->data()->user;
     played_.push_back({user.level, user.gunTypes, user.gunType});
     outcome_ = 0;
+    levelSeconds_ = 0;
   }
   if (outcome_ == 0) {
     if (level.cleared) outcome_ = 1;
     else if (level.failed) outcome_ = 2;
     else if (level.retry) outcome_ = 3;
+  }
+  if (!level.currentLevel.get()) return;
+  levelSeconds_ += engine_.time().deltaTime();
+  if (outcome_ == 0 && options_.levelTimeLimit > 0 && levelSeconds_ > options_.levelTimeLimit && !done()) {
+    engine::Log::Warning("[Autoplay] level {} (index {}) still running after {} s of game time: given up", started_,
+                         gm->data()->user.level, options_.levelTimeLimit);
+    level.retry = true;
+    outcome_ = 4;
   }
 }
 
@@ -101,6 +111,7 @@ std::string Autoplay::ReportJson() const {
   j["levels_cleared"] = cleared_;
   j["levels_failed"] = failed_;
   j["levels_retried"] = retried_;
+  j["levels_timed_out"] = timedOut_;
   j["cleared_share"] = clearedShare();
   j["taps"] = bot_.taps();
   j["frames"] = frames_;

@@ -1,8 +1,9 @@
 #pragma once
 // The autoplay bot: plays levels through the real input path with a human's limits (a HumanBot of
 // one profile, or none for the idle control that never taps), and keeps the figures of the run
-// (levels started, cleared, failed, retried, frame costs, peak objects and memory). It stops
-// asking for frames once the requested number of levels has ended.
+// (levels started, cleared, failed, retried, timed out, frame costs, peak objects and memory). It
+// stops asking for frames once the requested number of levels has ended. A level that runs past
+// the time limit is ended by a retry, so that a level that can never end cannot stall a run.
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@ struct AutoplayOptions {
   int levels = 10;                      // levels to play to their end
   std::optional<HumanProfile> profile;  // who taps; nothing: the idle control
   bool printLines = true;               // one line per ended level on standard output
+  // Seconds of game time a level may run before the bot gives it up (it asks for a retry, which
+  // ends the level, and counts it as timed out); 0 or less: no limit.
+  float levelTimeLimit = 300;
 };
 
 class Autoplay {
@@ -38,6 +42,8 @@ class Autoplay {
   int levelsCleared() const { return cleared_; }
   int levelsFailed() const { return failed_; }
   int levelsRetried() const { return retried_; }
+  // Levels given up at the time limit (counted among the retried ones too).
+  int levelsTimedOut() const { return timedOut_; }
   int levelsEnded() const { return levelsEnded_; }
   long frames() const { return frames_; }
   double clearedShare() const { return levelsEnded_ ? static_cast<double>(cleared_) / levelsEnded_ : 0.0; }
@@ -46,7 +52,7 @@ class Autoplay {
   const std::vector<PlayedLevel>& played() const { return played_; }
   const HumanBot& bot() const { return bot_; }
   // The run's figures as a JSON object (profile, levels_started, levels_cleared, levels_failed,
-  // levels_retried, cleared_share, taps, frames, wall_seconds, frame_ms_median, frame_ms_p99,
+  // levels_retried, levels_timed_out, cleared_share, taps, frames, wall_seconds, frame_ms_median, frame_ms_p99,
   // peak_objects, peak_rss_mb).
   std::string ReportJson() const;
   // Writes ReportJson to `file`; false when it cannot be written.
@@ -65,8 +71,10 @@ class Autoplay {
   AutoplayOptions options_;
   HumanBot bot_;
   int started_ = 0, cleared_ = 0, failed_ = 0, retried_ = 0, levelsEnded_ = 0;
+  int timedOut_ = 0;
   int seenEnded_ = 0;
-  int outcome_ = 0;  // of the level being played: 0 none yet, 1 cleared, 2 failed, 3 retried
+  int outcome_ = 0;  // of the level being played: 0 none yet, 1 cleared, 2 failed, 3 retried, 4 timed out
+  double levelSeconds_ = 0;  // game time of the level being played
   const void* levelSeen_ = nullptr;
   long frames_ = 0;
   size_t peakObjects_ = 0;

@@ -17,6 +17,7 @@ float PID::getU(float Err, float deltaTime, std::span<float> values) {
   accDTime = t - SampleTime;
   float prev = lastErr;
   lastErr = Err;
+  if (integralMemory > 0) totErr *= 1 - SampleTime / integralMemory;
   totErr += Err;
   absError += std::fabs(Err);
   values[0] = kP * Err;

@@ -31,8 +31,9 @@ TEST_F(AdManagerTest, EveryTransitionOfTheStateTableIncludingUnexpectedCallbacks
     State from;
     const char* event;
     State to;
-    const char* report;  // the error line written, or "" for none
+    const char* report;  // the line written, or "" for none
     Error error;         // LastError afterwards
+    engine::LogLevel level = engine::LogLevel::Error;  // of the line
   };
   const Case cases[] = {
       {State::WaitingInterstitial, "InterstitialDisplayed", State::PlayingInterstitial, "", Error::None},
@@ -40,13 +41,13 @@ TEST_F(AdManagerTest, EveryTransitionOfTheStateTableIncludingUnexpectedCallbacks
       {State::PlayingRewarded, "InterstitialDisplayed", State::PlayingInterstitial, "AdManager: OnInterstitialDisplayed state=PlayingRewarded", Error::None},
       {State::PlayingInterstitial, "InterstitialHidden", State::Idle, "", Error::None},
       {State::WaitingInterstitial, "InterstitialHidden", State::Idle, "AdManager: OnInterstitialHidden state=WaitingInterstitial", Error::Skipped},
-      {State::WaitingInterstitial, "InterstitialFailedToDisplay", State::Idle, "AdManager: OnInterstitialFailedToDisplay", Error::InterstitialDisplayFailed},
+      {State::WaitingInterstitial, "InterstitialFailedToDisplay", State::Idle, "AdManager: OnInterstitialFailedToDisplay", Error::InterstitialDisplayFailed, engine::LogLevel::Warning},
       {State::PlayingInterstitial, "InterstitialFailedToDisplay", State::Idle, "AdManager: OnInterstitialFailedToDisplay state=PlayingInterstitial", Error::InterstitialDisplayFailed},
       {State::WaitingRewarded, "RewardedDisplayed", State::PlayingRewarded, "", Error::None},
       {State::WaitingInterstitial, "RewardedDisplayed", State::PlayingRewarded, "AdManager: OnRewardedDisplayed state=WaitingInterstitial", Error::None},
       {State::PlayingRewarded, "RewardedHidden", State::Idle, "", Error::Skipped},  // no reward came first
       {State::WaitingRewarded, "RewardedHidden", State::Idle, "AdManager: OnRewardedHidden state=WaitingRewarded", Error::Skipped},
-      {State::WaitingRewarded, "RewardedFailedToDisplay", State::Idle, "AdManager: OnRewardedFailedToDisplay", Error::RewardedDisplayFailed},
+      {State::WaitingRewarded, "RewardedFailedToDisplay", State::Idle, "AdManager: OnRewardedFailedToDisplay", Error::RewardedDisplayFailed, engine::LogLevel::Warning},
       {State::Idle, "RewardedFailedToDisplay", State::Idle, "AdManager: OnRewardedFailedToDisplay state=Idle", Error::RewardedDisplayFailed},
       {State::Idle, "RewardedReceivedReward", State::Idle, "AdManager: OnRewardedReceivedReward state=Idle", Error::None},
       {State::WaitingInterstitial, "Timeout", State::Idle, "AdManager: OnTimeout state=WaitingInterstitial", Error::Timeout},
@@ -73,9 +74,10 @@ TEST_F(AdManagerTest, EveryTransitionOfTheStateTableIncludingUnexpectedCallbacks
     EXPECT_EQ(ad->LastError(), c.error);
     const int errors = log.Count(engine::LogLevel::Error);
     if (*c.report) {
-      EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.report)) << c.report;
-    } else {
-      EXPECT_EQ(errors, 0);
+      EXPECT_TRUE(log.Contains(c.level, c.report)) << c.report;
+    }
+    if (!*c.report || c.level != engine::LogLevel::Error) {
+      EXPECT_EQ(errors, 0) << c.event;
     }
   }
 }
@@ -267,7 +269,8 @@ TEST_F(AdManagerTest, NotLoadedReportsOncePerPowerOfTen) {
     engine::LogCapture log;
     Run(ad->CoShowInterstitial({}));
     for (const auto& l : log.lines())
-      if (l.level == engine::LogLevel::Error) reports.push_back(l.text);
+      if (l.level == engine::LogLevel::Warning && l.text.rfind("AdManager:", 0) == 0) reports.push_back(l.text);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
   }
   EXPECT_EQ(reports, (std::vector<std::string>{"AdManager: ShowInterstitial notLoaded failCount < 0",
                                                 "AdManager: ShowInterstitial notLoaded failCount < 1",
@@ -296,6 +299,70 @@ TEST_F(AdManagerTest, TimeoutEndsAWaitingShowWithoutACompletion) {
   EXPECT_FALSE(r.running);
   EXPECT_EQ(ad->LastError(), Error::Timeout);
   EXPECT_EQ(ad->saveData()->interstitialCount, 0);
+}
+
+// The show watchdog: a show that is never displayed, or displayed and never hidden, ends through
+// OnTimeout after its limit of unscaled time; a stopped game clock does not stop it, a stopped
+// program (one long frame) does not count.
+TEST_F(AdManagerTest, WatchdogEndsAShowWhoseCallbacksNeverArrive) {
+  struct Case {
+    bool rewarded;
+    bool displayed;  // the SDK reports the display, then nothing more
+    float limit;
+    const char* line;
+  };
+  const Case cases[] = {
+      {false, false, AdManager::kDisplayTimeout, "AdManager: OnTimeout state=WaitingInterstitial"},
+      {false, true, AdManager::kPlayTimeout, "AdManager: OnTimeout state=PlayingInterstitial"},
+      {true, false, AdManager::kDisplayTimeout, "AdManager: OnTimeout state=WaitingRewarded"},
+      {true, true, AdManager::kPlayTimeout, "AdManager: OnTimeout state=PlayingRewarded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TearDown();
+    SetUp();
+    Started();
+    mediation->SetReady(c.rewarded ? "rew" : "int", true);
+    Runner r = Run(c.rewarded ? ad->CoShowRewarded({}) : ad->CoShowInterstitial({}));
+    FrameWith(r);
+    if (c.displayed) {
+      // Time spent waiting for the display does not count against the play limit.
+      for (int i = 0; i < 100; ++i) FrameWith(r);
+      if (c.rewarded)
+        mediation->OnRewardedAdDisplayedEvent.Invoke("rew");
+      else
+        mediation->OnInterstitialDisplayedEvent.Invoke("int");
+    }
+    eng->time().set_timeScale(0);  // the level loop stops the game clock around a show
+    engine::LogCapture log;
+    FrameWith(r, 1000.0f);  // a suspended program resumes: one frame of a thousand seconds
+    const int frames = static_cast<int>(c.limit / 0.1f);
+    for (int i = 0; i < frames - 10; ++i) FrameWith(r);
+    EXPECT_TRUE(r.running) << "still within the limit";
+    EXPECT_FALSE(log.Contains("OnTimeout"));
+    for (int i = 0; i < 20 && r.running; ++i) FrameWith(r);
+    EXPECT_FALSE(r.running);
+    EXPECT_EQ(ad->LastError(), Error::Timeout);
+    EXPECT_EQ(ad->State(), State::Idle);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.line));
+    EXPECT_EQ(c.rewarded ? ad->saveData()->rewardedCount : ad->saveData()->interstitialCount, 0);
+  }
+}
+
+// A show that ends normally leaves nothing behind for the next one's watchdog.
+TEST_F(AdManagerTest, WatchdogStartsAfreshForEveryShow) {
+  Started();
+  for (int round = 0; round < 3; ++round) {
+    mediation->SetReady("int", true);
+    Runner r = Run(ad->CoShowInterstitial({}));
+    for (int i = 0; i < 120; ++i) FrameWith(r);  // 12 s of the 15 s display limit
+    mediation->OnInterstitialDisplayedEvent.Invoke("int");
+    mediation->OnInterstitialHiddenEvent.Invoke("int");
+    FrameWith(r);
+    ASSERT_FALSE(r.running);
+    EXPECT_EQ(ad->LastError(), Error::None) << "show " << round;
+  }
+  EXPECT_EQ(ad->saveData()->interstitialCount, 3);
 }
 
 TEST_F(AdManagerTest, RewardedReadyAsksTheSdkAtMostOnceASecond) {

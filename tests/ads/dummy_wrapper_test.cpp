@@ -94,7 +94,8 @@ TEST_F(DummyWrapperTest, ALoadWhileLoadingIsBusyAndKeepsItsTimer) {
   Step(*d, 1);
   engine::LogCapture log;
   d->LoadInterstitial();
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "MaxSdkWrapperDummy.LoadInterstitial : busy! Loading"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "MaxSdkWrapperDummy.LoadInterstitial : busy! Loading"));
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 0) << "not an error: the game asks again after every show";
   EXPECT_FLOAT_EQ(d->interstitialTimer(), timer - 0.25f);
 }
 

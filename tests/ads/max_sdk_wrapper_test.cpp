@@ -49,6 +49,65 @@ TEST_F(AdFixture, RealWrapperFollowsTheSdkAndTurnsAShowOfNothingIntoALoadFailure
   EXPECT_EQ(std::count(got.begin(), got.end(), "Reward"), 1);
 }
 
+TEST_F(AdFixture, RealWrapperGivesUpOnAnSdkThatNeverInitialises) {
+  double now = 100;
+  Tessel::MaxSdkWrapper::InitTimeout timeout{[&] { return now; }, 10};
+  Tessel::MaxSdkWrapper w({}, *mediation, "key", "int", "rew", "ban", timeout);
+  engine::LogCapture log;
+  now = 109.9;
+  EXPECT_FALSE(w.SdkFailed());
+  EXPECT_FALSE(w.SdkReady());
+  now = 110;
+  EXPECT_TRUE(w.SdkFailed());
+  EXPECT_TRUE(w.SdkFailed());
+  int lines = 0;
+  for (const auto& l : log.lines()) lines += l.text.find("did not initialise within 10 s") != std::string::npos;
+  EXPECT_EQ(lines, 1) << "one line, however often it is asked";
+  // A late answer changes nothing: the run stays without advertisements.
+  mediation->CompleteInitialization(sdk::ConsentDialogState::DoesNotApply);
+  EXPECT_FALSE(w.SdkReady());
+  EXPECT_TRUE(w.SdkFailed());
+
+  // Initialised in time: never failed, whatever the clock says later.
+  now = 0;
+  Tessel::MaxSdkWrapper ok({}, *mediation, "key", "int", "rew", "ban", timeout);
+  mediation->CompleteInitialization(sdk::ConsentDialogState::DoesNotApply);
+  now = 1000;
+  EXPECT_TRUE(ok.SdkReady());
+  EXPECT_FALSE(ok.SdkFailed());
+}
+
+// A complete key file on a platform without a mediation service: the manager stops waiting after
+// its time-out, with one log line and no error, and the game goes on without advertisements.
+TEST_F(AdFixture, KeysWithoutAMediationServiceLetTheGamePlayOnWithoutAdvertisements) {
+  eng.reset();
+  engine::EngineOptions o;
+  o.dataPath = dir.string();
+  o.seeded = true;
+  eng = std::make_unique<engine::Engine>(o);
+  eng->Provide<engine::Device>(device);
+  eng->Provide<sdk::AttributionService>(attribution);
+  WriteKeys();
+  engine::LogCapture log;
+  Create();
+  Frames(static_cast<int>(AdManager::kInitTimeoutWithoutService / 0.1) - 2);
+  EXPECT_FALSE(ad->SdkReady()) << "still waiting within the time-out";
+  Frames(4);
+  EXPECT_TRUE(ad->SdkReady());
+  EXPECT_EQ(ad->NeedsGdprConsent(), GdprConsent::Undecided);
+  EXPECT_EQ(ad->StartAd(false), AdManager::ErrorType::SdkNotReady);
+  Runner show = Run(ad->CoShowInterstitial({}));
+  EXPECT_FALSE(show.running);
+  EXPECT_EQ(ad->LastError(), AdManager::ErrorType::NotInitiailized);
+  EXPECT_EQ(ad->StartBanner(), AdManager::ErrorType::NotInitiailized);
+  int lines = 0;
+  for (const auto& l : log.lines()) {
+    EXPECT_NE(l.level, engine::LogLevel::Error) << l.text;
+    lines += l.text.find("did not initialise") != std::string::npos;
+  }
+  EXPECT_EQ(lines, 1);
+}
+
 TEST_F(AdFixture, ADestroyedWrapperHearsNoMoreEvents) {
   int failures = 0;
   Tessel::MaxSdkWrapperBase::Callbacks c;

@@ -11,6 +11,7 @@
 #include "app/main_scene.h"
 #include "game/level/level_asset_manager.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/input_state.h"
 #include "game/data/data.h"
@@ -24,7 +25,15 @@ namespace fs = std::filesystem;
 namespace {
 
 struct BotRun {
-  BotRun(const std::string& record, int levels, const std::string& levelSet, unsigned seed = 5) {
+  BotRun(const std::string& record, int levels, const std::string& levelSet, unsigned seed = 5)
+      : BotRun(record, ExpertFor(levels), levelSet, seed) {}
+  static AutoplayOptions ExpertFor(int levels) {
+    AutoplayOptions o;
+    o.levels = levels;
+    o.profile = HumanProfile::Named("expert");
+    return o;
+  }
+  BotRun(const std::string& record, const AutoplayOptions& options, const std::string& levelSet, unsigned seed) {
     dir = fs::temp_directory_path() / ("tidefire-bot-" + std::to_string(::getpid()) + "-" + std::to_string(seed));
     fs::remove_all(dir);
     fs::create_directories((dir / UserData::kPath).parent_path());
@@ -36,7 +45,7 @@ struct BotRun {
     eng = std::make_unique<engine::Engine>(o);
     eng->Provide(std::make_shared<engine::PhysicsWorld>());
     engine::InputState::Install(*eng);
-    bot = InstallAutoplay(*eng, levels);
+    bot = InstallAutoplay(*eng, options);
     scene = app::BuildMainScene(*eng, false);
     scene.levelAsset->set_overrideConstantName(levelSet);
     app::StartMainScene(scene);
@@ -65,6 +74,26 @@ TEST(AutoplayBot, ClearsTheFirstLevelOfEverySet) {
     EXPECT_TRUE(run.bot->done()) << set;
     EXPECT_EQ(run.bot->levelsCleared(), 1) << set << "\n" << run.bot->ReportJson();
   }
+}
+
+// A level that does not end by itself within the bot's time limit is given up: the bot asks for a
+// retry, counts the level as timed out and the run goes on.
+TEST(AutoplayBot, GivesUpALevelAtItsTimeLimit) {
+  AutoplayOptions o;
+  o.levels = 2;
+  o.profile = std::nullopt;  // nobody taps: the level runs until it is lost, or the limit
+  o.levelTimeLimit = 1.5f;
+  o.printLines = false;
+  BotRun run(R"({"canSkipGdprCheck":true,"level":0,"test0":"Ketch83Default"})", o, "Default", 5);
+  engine::LogCapture log;
+  run.Play(60 * 30);
+  ASSERT_TRUE(run.bot->done()) << run.bot->ReportJson();
+  EXPECT_EQ(run.bot->levelsTimedOut(), 2);
+  EXPECT_EQ(run.bot->levelsRetried(), 2);
+  EXPECT_EQ(run.bot->levelsCleared() + run.bot->levelsFailed(), 0);
+  EXPECT_NE(run.bot->ReportJson().find("\"levels_timed_out\": 2"), std::string::npos) << run.bot->ReportJson();
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "still running after 1.5 s of game time: given up"));
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ TEST(PidTest, SteppingAtTwentyMillisecondsComputesEverySecondOrThirdCall) {
 
 TEST(PidTest, LateCallIsCaughtUpOnePeriodPerCall) {
   PID pid(1, 0, 0, 1);
+  pid.integralMemory = 0;  // the plain sum counts the computed samples exactly
   float u0 = pid.getU(1, 0.22f);
   EXPECT_NEAR(pid.accDTime, 0.17f, 1e-6);
   EXPECT_EQ(pid.totErr, 1);
@@ -63,17 +64,27 @@ TEST(PidTest, FirstSampleTermsAndOutput) {
   EXPECT_FLOAT_EQ(values[3], 0.1f * u);
 }
 
-TEST(PidTest, IntegralOfConstantErrorGrowsWithoutLimit) {
-  PID pid(0, 1, 0, 2);
+// A constant error: the integral settles at error × memory / period; a plain sum (no memory) grows
+// without limit. Early on both are the plain sum, within the forgetting of a few samples.
+TEST(PidTest, IntegralOfConstantErrorSettlesAtItsMemory) {
   const float E = 3;
-  float u = 0;
-  for (int n = 1; n <= 2000; ++n) {
-    u = pid.getU(E, 0.051f);
+  PID forgetting(0, 1, 0, 2);
+  PID plain(0, 1, 0, 2);
+  plain.integralMemory = 0;
+  float u = 0, uPlain = 0;
+  for (int n = 1; n <= 200000; ++n) {
+    u = forgetting.getU(E, 0.051f);
+    uPlain = plain.getU(E, 0.051f);
     if (n == 10) {
-      EXPECT_NEAR(u, 2 * 0.05f * 1 * 10 * E, 1e-4);
+      EXPECT_NEAR(u, 2 * 0.05f * 1 * 10 * E, 0.01);
+      EXPECT_NEAR(uPlain, 2 * 0.05f * 1 * 10 * E, 1e-4);
     }
   }
-  EXPECT_NEAR(u, 2 * 0.05f * 2000 * E, 0.5);
+  const float settled = E * forgetting.integralMemory / forgetting.SampleTime;  // 18,000
+  EXPECT_NEAR(forgetting.totErr, settled, settled * 1e-3);
+  EXPECT_NEAR(u, 2 * 0.05f * settled, 0.05f * settled * 2e-3);
+  EXPECT_GT(plain.totErr, 30 * settled);
+  EXPECT_GT(uPlain, 30 * u);
 }
 
 TEST(PidTest, TotalErrorSumsMagnitudes) {
@@ -81,7 +92,7 @@ TEST(PidTest, TotalErrorSumsMagnitudes) {
   pid.getU(1, 0.06f);
   pid.getU(-1, 0.06f);
   EXPECT_EQ(pid.getTotError(), 2);
-  EXPECT_EQ(pid.totErr, 0);
+  EXPECT_NEAR(pid.totErr, 0, 1e-3);  // the first error, barely forgotten, and its opposite
 }
 
 }  // namespace

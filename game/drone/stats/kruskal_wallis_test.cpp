@@ -1,5 +1,8 @@
 #include "game/drone/stats/kruskal_wallis_test.h"
 
+#include <math.h>  // lgamma_r
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -15,20 +18,52 @@ namespace Tessel {
 
 namespace {
 
-// t^(p) × e^(−t), the gamma integrand with p = a − 1.
-struct GammaIntegrand {
-  double power;
-  double operator()(double t) const { return std::pow(t, power) * std::exp(-t); }
-};
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+constexpr int kMaxTerms = 100000;
 
-// The same integrand for p = 0, where t^0 is exactly 1: the same values without the power.
-struct ExpIntegrand {
-  double operator()(double t) const { return std::exp(-t); }
-};
+// e^(−x) × x^a / Γ(a), the factor both expansions of P(a, x) share, through logarithms so that it
+// neither overflows nor underflows early for large a or x.
+// lgamma_r rather than std::lgamma, which writes the process-wide sign variable.
+double GammaPrefactor(double a, double x) {
+  int sign = 0;
+  return std::exp(a * std::log(x) - x - lgamma_r(a, &sign));
+}
 
-double IntegrateGammaIntegrand(double power, double x0, double x1, std::int64_t steps) {
-  if (power == 0) return KruskalWallisTest::Integrate(ExpIntegrand{}, x0, x1, steps);
-  return KruskalWallisTest::Integrate(GammaIntegrand{power}, x0, x1, steps);
+// P(a, x) by its power series, which converges fast for x < a + 1:
+// P = prefactor × Σ_n x^n / (a (a + 1) … (a + n)).
+double LowerSeries(double a, double x) {
+  double term = 1 / a;
+  double sum = term;
+  for (int n = 1; n < kMaxTerms; ++n) {
+    term *= x / (a + n);
+    sum += term;
+    if (std::abs(term) < std::abs(sum) * kEpsilon) break;
+  }
+  return sum * GammaPrefactor(a, x);
+}
+
+// Q(a, x) = 1 − P(a, x) by its continued fraction (modified Lentz), which converges fast for
+// x ≥ a + 1.
+double UpperContinuedFraction(double a, double x) {
+  constexpr double tiny = 1e-300;
+  double b = x + 1 - a;
+  double c = 1 / tiny;
+  double d = 1 / b;
+  double h = d;
+  for (int i = 1; i < kMaxTerms; ++i) {
+    const double an = -i * (i - a);
+    b += 2;
+    d = an * d + b;
+    if (std::abs(d) < tiny) d = tiny;
+    c = b + an / c;
+    if (std::abs(c) < tiny) c = tiny;
+    d = 1 / d;
+    const double delta = d * c;
+    h *= delta;
+    if (std::abs(delta - 1) < kEpsilon) break;
+  }
+  return h * GammaPrefactor(a, x);
 }
 
 }  // namespace
@@ -76,33 +111,35 @@ bool KruskalWallisTest::CalcH() {
     s += rankSums[i] * rankSums[i] / static_cast<double>(counts[i]);
   }
   const double n = static_cast<double>(total);
-  H = s * 12 / (n * (n + 1)) - 3 * (n + 1);
+  // H is a weighted sum of squares; a value below 0 is round-off of equal mean ranks.
+  H = std::max(0.0, s * 12 / (n * (n + 1)) - 3 * (n + 1));
   const double a = (static_cast<double>(counts.size()) - 1) / 2;
-  Percent = ImcompleteGamma(a, H / 2) / Gamma(a) * 100;
+  Percent = RegularizedGammaP(a, H / 2) * 100;
   return true;
 }
 
-double KruskalWallisTest::ChiSquareCum(double k, double x) { return ImcompleteGamma(k / 2, x / 2) / Gamma(k / 2); }
+double KruskalWallisTest::ChiSquareCum(double k, double x) { return RegularizedGammaP(k / 2, x / 2); }
 
-double KruskalWallisTest::ImcompleteGamma(double a, double x) {
-  return IntegrateGammaIntegrand(a - 1, 1e-7, x, 10000000);
+double KruskalWallisTest::RegularizedGammaP(double a, double x) {
+  if (std::isnan(a) || std::isnan(x) || !(a > 0)) return kNaN;
+  if (x <= 0) return 0;
+  if (std::isinf(x)) return 1;
+  if (x < a + 1) return std::min(1.0, LowerSeries(a, x));
+  return std::clamp(1 - UpperContinuedFraction(a, x), 0.0, 1.0);
 }
+
+double KruskalWallisTest::ImcompleteGamma(double a, double x) { return RegularizedGammaP(a, x) * Gamma(a); }
 
 double KruskalWallisTest::Gamma(double x) {
   if (x == 0.5) return 1.7724538509055159;
-  if (!(x > 0)) return std::numeric_limits<double>::quiet_NaN();
-  const double whole = std::floor(x);
-  const double f = x - whole;
-  const auto n = static_cast<std::int64_t>(whole);
-  if (f != 0) {
-    // Γ(f) by integration (lower bound 1e-6 in single precision), then Γ(x) = Γ(f) × f × … × (x − 1).
-    double g = IntegrateGammaIntegrand(f - 1, static_cast<double>(1e-6f), 20, 1000000);
-    for (std::int64_t i = 0; i < n; ++i) g *= f + static_cast<double>(i);
+  if (!(x > 0)) return kNaN;
+  // Whole numbers up to 23 have factorials that a double holds exactly.
+  if (x <= 23 && x == std::floor(x)) {
+    double g = 1;
+    for (int i = 2; i < static_cast<int>(x); ++i) g *= i;
     return g;
   }
-  double g = 1;
-  for (std::int64_t i = 1; i < n; ++i) g *= static_cast<double>(i);
-  return g;
+  return std::tgamma(x);
 }
 
 }  // namespace Tessel

@@ -1,10 +1,10 @@
 #pragma once
 // Kruskal–Wallis rank test: the H statistic of several groups from their rank sums and sizes, and
-// the chi-square cumulative probability of H in percent, by plain numerical integration.
+// the chi-square cumulative probability of H in percent.
 //
-// The integration is deliberately simple and slow (ten million trapezoids per incomplete gamma):
-// a request is a one-off computation, never something for every frame. The trapezoid terms are
-// summed strictly in order in double precision, so results are reproducible to the last bit.
+// The probability comes from the regularised incomplete gamma function, summed as its power series
+// below a + 1 and as its continued fraction above: accurate to about 1e-14 everywhere, and cheap.
+// `Integrate` is a general composite trapezoid rule for other integrals.
 #include <algorithm>
 #include <barrier>
 #include <cstdint>
@@ -34,15 +34,20 @@ class KruskalWallisTest : public engine::ComponentBase<KruskalWallisTest> {
   std::string Validate() const;
 
   // Computes H (no correction for ties) and Percent = 100 × P(χ² with k − 1 degrees of freedom ≤ H).
+  // H is never below 0 (round-off below 0 reads as 0) and H = 0 gives Percent 0.
   // Invalid inputs are logged as an error and leave H and Percent untouched; returns false then.
   bool CalcH();
 
-  // The chi-square distribution function with k degrees of freedom at x.
+  // The chi-square distribution function with k > 0 degrees of freedom at x: 0 for x ≤ 0, not a
+  // number when k or x is not a number or k ≤ 0.
   static double ChiSquareCum(double k, double x);
-  // The lower incomplete gamma function, integrated from 1e-7 to x with ten million steps.
+  // The lower incomplete gamma function γ(a, x) = Γ(a) × P(a, x) for a > 0 (0 for x ≤ 0).
   static double ImcompleteGamma(double a, double x);
-  // The gamma function for positive x: exact at 0.5 and at whole numbers, otherwise the integral of
-  // the fractional part times the rising product. Not a number for x ≤ 0.
+  // The regularised lower incomplete gamma function P(a, x) = γ(a, x) / Γ(a), in [0, 1]: 0 for
+  // x ≤ 0, not a number when a ≤ 0 or either argument is not a number.
+  static double RegularizedGammaP(double a, double x);
+  // The gamma function for positive x, exact to the last bit or two (√π exactly at 0.5, factorials
+  // at whole numbers). Not a number for x ≤ 0.
   static double Gamma(double x);
 
   // Composite trapezoid rule with N equal steps: with h = (x1 − x0) / N and
