@@ -1,5 +1,7 @@
 #include "app/drone_view.h"
 
+#include "app/drone_chase_camera.h"
+
 #include <utility>
 
 #include "engine/platform/input_state.h"
@@ -10,6 +12,7 @@
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "game/drone/key_state.h"
+#include "game/drone/look_at.h"
 #include "game/drone/model_part.h"
 #include "game/drone/polyline.h"
 
@@ -52,7 +55,20 @@ void AddMesh(engine::Scene& scene, drone::modelPart& part) {
   view->transform()->set_localEulerAngles(turn);
   view->transform()->set_localScale(scale);
   const engine::Vector4 c = part.colour;
-  view->GetComponent<engine::MeshRenderer>()->set_sharedMaterial(engine::Material::Create(engine::Color(c.x, c.y, c.z, c.w)));
+  auto* renderer = view->GetComponent<engine::MeshRenderer>();
+  renderer->set_sharedMaterial(engine::Material::Create(engine::Color(c.x, c.y, c.z, c.w)));
+  // The ground only receives: a caster as wide as the shadow's reach shadows its own top face.
+  if (part.gameObject()->name() == "Ground") renderer->set_castShadows(false);
+}
+
+// Switches between the chase view and the fixed places; a fixed place is taken up again at once.
+void SwitchView(DroneChaseCamera& chase, drone::lookAt* places) {
+  const bool toPlaces = chase.enabled() && places;
+  chase.set_enabled(!toPlaces);
+  if (!places) return;
+  places->set_enabled(toPlaces);
+  if (toPlaces && !places->positions.empty())
+    places->transform()->set_position(places->positions[static_cast<size_t>(places->indx)]);
 }
 
 const std::pair<const char*, drone::DroneKey> kKeys[] = {
@@ -63,7 +79,7 @@ const std::pair<const char*, drone::DroneKey> kKeys[] = {
 
 }  // namespace
 
-void AttachDroneView(engine::Engine& engine, drone::HeldKeys& keys) {
+DroneChaseCamera* AttachDroneView(engine::Engine& engine, drone::HeldKeys& keys) {
   engine::Scene& scene = engine.scene();
   std::vector<drone::modelPart*> parts;
   std::vector<drone::polyline*> lines;
@@ -81,33 +97,38 @@ void AttachDroneView(engine::Engine& engine, drone::HeldKeys& keys) {
     p->gameObject()->AddComponent<PolylineView>()->source = p;
   }
 
+  DroneChaseCamera* chase = nullptr;
+  drone::lookAt* places = nullptr;
   if (engine::GameObject* cam = scene.Find("Camera")) {
     cam->set_tag("MainCamera");
     auto* lens = cam->AddComponent<engine::Camera>();
-    lens->set_fieldOfView(38);
-    lens->set_farClipPlane(160);  // keeps the shadow map tight around the flying area
+    lens->set_fieldOfView(45);
+    lens->set_farClipPlane(250);
     lens->set_backgroundColor(engine::Color(0.62f, 0.80f, 0.95f));
+    places = cam->GetComponent<drone::lookAt>();
+    chase = cam->AddComponent<DroneChaseCamera>();
+    if (places) {
+      chase->target = places->target;
+      places->set_enabled(false);
+    }
   }
   engine::GameObject* sun = scene.CreateGameObject("Sun");
   sun->transform()->set_eulerAngles({55, -40, 0});
   auto* light = sun->AddComponent<engine::Light>();
   light->set_shadows(engine::LightShadows::Soft);
-  engine::GameObject* ground = engine::CreatePrimitive(scene, engine::PrimitiveType::Plane, "Ground");
-  ground->transform()->set_localScale({20, 1, 20});
-  auto* groundRenderer = ground->GetComponent<engine::MeshRenderer>();
-  groundRenderer->set_sharedMaterial(engine::Material::Create(engine::Color(0.45f, 0.68f, 0.38f)));
-  groundRenderer->set_castShadows(false);  // a flat floor only receives
 
   // The real keyboard drives the sandbox's keys, read after the frame's events arrive.
   engine::InputState& input = engine::InputState::Install(engine);
-  engine.AddHook(engine::FramePhase::Events, [&input, &keys] {
+  engine.AddHook(engine::FramePhase::Events, [&input, &keys, chase, places] {
     for (const auto& [name, key] : kKeys) {
       if (input.GetKey(name))
         keys.Press(key);
       else
         keys.Release(key);
     }
+    if (chase && input.GetKeyDown("v")) SwitchView(*chase, places);
   });
+  return chase;
 }
 
 }  // namespace app

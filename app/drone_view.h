@@ -1,6 +1,8 @@
 #pragma once
 // Drawing and keyboard for the flight sandbox in a window: every visible part of the sandbox gets a
 // mesh, every polyline a line, the sandbox's camera a lens, and the real keys drive its key source.
+// The camera starts in the chase view behind the first drone; V switches to its fixed places
+// (where C moves it on) and back.
 #include "engine/core/engine.h"
 
 namespace drone {
@@ -9,6 +11,9 @@ class HeldKeys;
 
 namespace app {
 
-void AttachDroneView(engine::Engine& engine, drone::HeldKeys& keys);
+class DroneChaseCamera;
+
+// Returns the chase camera (its `enabled()` tells which view is on), or null without a camera.
+DroneChaseCamera* AttachDroneView(engine::Engine& engine, drone::HeldKeys& keys);
 
 }  // namespace app

@@ -11,6 +11,7 @@
 
 #include "app/commands/option_checks.h"
 #include "app/commands/subcommands.h"
+#include "app/drone_panel.h"
 #include "app/drone_view.h"
 #include "app/progress_line.h"
 #include "app/run_setup.h"
@@ -57,18 +58,26 @@ int Fly(const Options& options, const FlyOptions& fly) {
   if (options.headless) {
     FlyHeadless(flight, fly.duration);
   } else {
-    // In a window the flight runs in real time until it is closed or the duration has passed.
+    // In a window the flight runs in real time until it is closed or the duration has passed, in a
+    // landscape window with the developer panel over it.
     engine::AppHostOptions hostOptions;
     hostOptions.title = "Tidefire - drone flight";
+    hostOptions.width = 1280;
+    hostOptions.height = 720;
     auto host = engine::AppHost::Create(flight.engine(), hostOptions);
-    AttachDroneView(flight.engine(), flight.keys());
+    const DroneChaseCamera* chase = AttachDroneView(flight.engine(), flight.keys());
+    const bool panel = AttachDronePanel(*host, flight, chase);
     long frames = 0;
     while (flight.engine().time().timeAsDouble() < fly.duration) {
       if (options.frames && frames >= *options.frames) break;
+      // The screenshot of a counted run shows the window as seen, panel included.
+      if (panel && options.frames && frames + 1 == *options.frames) host->KeepNextWindowFrame();
       if (!host->RunFrame()) break;
       ++frames;
     }
-    if (!options.screenshot.empty() && !host->SaveScreenshot(options.screenshot)) {
+    const bool kept = panel && options.frames && frames == *options.frames;
+    if (!options.screenshot.empty() &&
+        !(kept ? host->SaveWindowShot(options.screenshot) : host->SaveScreenshot(options.screenshot))) {
       std::cerr << "tidefire: could not save the screenshot to " << options.screenshot << "\n";
       return 1;
     }
