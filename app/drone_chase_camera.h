@@ -18,8 +18,8 @@ class DroneChaseCamera : public engine::ComponentBase<DroneChaseCamera> {
   void Snap();
 
   engine::Ref<engine::Transform> target;
-  float distance = 4.5f;       // metres behind the drone, along the ground
-  float height = 1.6f;         // metres above it
+  float distance = 3.5f;       // metres behind the drone, along the ground
+  float height = 1.2f;         // metres above it
   float minHeight = 0.5f;      // lowest camera height above the ground plane
   float turnSeconds = 0.8f;    // time constant of the heading's swing
   float minSpeed = 0.3f;       // m/s of horizontal travel below which the heading is kept

@@ -69,8 +69,7 @@ class DronePanel final : public engine::WindowOverlay {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(330, 0), ImGuiCond_FirstUseEver);
-    ImGui::Begin("Drone", nullptr, ImGuiWindowFlags_NoSavedSettings);
+    ImGui::Begin("Drone", nullptr, ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize);
     const drone::dronePilot& pilot = flight_.pilot(0);
     ImGui::Text("time %.1f s   route %s   view %s", flight_.engine().time().timeAsDouble(),
                 pilot.onCircuit() ? "circuit" : "point", chase_ && chase_->enabled() ? "chase" : "fixed places");

@@ -79,7 +79,7 @@ const std::pair<const char*, drone::DroneKey> kKeys[] = {
 
 }  // namespace
 
-DroneChaseCamera* AttachDroneView(engine::Engine& engine, drone::HeldKeys& keys) {
+DroneChaseCamera* AttachDroneView(engine::Engine& engine, drone::HeldKeys& keys, bool chaseView) {
   engine::Scene& scene = engine.scene();
   std::vector<drone::modelPart*> parts;
   std::vector<drone::polyline*> lines;
@@ -111,6 +111,7 @@ DroneChaseCamera* AttachDroneView(engine::Engine& engine, drone::HeldKeys& keys)
       chase->target = places->target;
       places->set_enabled(false);
     }
+    if (!chaseView) SwitchView(*chase, places);
   }
   engine::GameObject* sun = scene.CreateGameObject("Sun");
   sun->transform()->set_eulerAngles({55, -40, 0});

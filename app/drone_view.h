@@ -14,6 +14,7 @@ namespace app {
 class DroneChaseCamera;
 
 // Returns the chase camera (its `enabled()` tells which view is on), or null without a camera.
-DroneChaseCamera* AttachDroneView(engine::Engine& engine, drone::HeldKeys& keys);
+// `chaseView` false starts at the fixed places.
+DroneChaseCamera* AttachDroneView(engine::Engine& engine, drone::HeldKeys& keys, bool chaseView = true);
 
 }  // namespace app

@@ -28,6 +28,7 @@ struct FlyOptions {
   std::string route = "circuit";
   double duration = 60;
   std::string report;
+  std::string view = "chase";
 };
 
 // The longest flight asked for: about 32 simulated years.
@@ -65,7 +66,7 @@ int Fly(const Options& options, const FlyOptions& fly) {
     hostOptions.width = 1280;
     hostOptions.height = 720;
     auto host = engine::AppHost::Create(flight.engine(), hostOptions);
-    const DroneChaseCamera* chase = AttachDroneView(flight.engine(), flight.keys());
+    const DroneChaseCamera* chase = AttachDroneView(flight.engine(), flight.keys(), fly.view == "chase");
     const bool panel = AttachDronePanel(*host, flight, chase);
     long frames = 0;
     while (flight.engine().time().timeAsDouble() < fly.duration) {
@@ -129,6 +130,9 @@ void AddDroneCommand(CLI::App& cli, SubcommandRun& run) {
       ->type_name("S");
   flyCmd->add_option("--report", fly->report, "Also write the tracking figures as JSON to this file")
       ->type_name("FILE");
+  flyCmd->add_option("--view", fly->view, "In a window, the camera to start with: chase (default) or places")
+      ->check(OneOf({"chase", "places"}))
+      ->type_name("VIEW");
   flyCmd->parse_complete_callback([&run, fly] {
     run = [fly](const Options& options) { return Fly(options, *fly); };
   });
