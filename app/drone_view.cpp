@@ -1,9 +1,8 @@
 #include "app/drone_view.h"
 
-#include "app/drone_chase_camera.h"
-
 #include <utility>
 
+#include "app/drone_chase_camera.h"
 #include "engine/platform/input_state.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
