@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/drone_chase_camera.h"
 #include "engine/platform/input_state.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -10,6 +11,7 @@
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "game/drone/key_state.h"
+#include "game/drone/look_at.h"
 #include "game/drone/model_part.h"
 #include "game/drone/polyline.h"
 
@@ -63,8 +65,21 @@ void AddMesh(engine::Scene& scene, drone::modelPart& part) {
   view->transform()->set_localEulerAngles(turn);
   view->transform()->set_localScale(scale);
   const engine::Vector4 c = part.colour;
-  view->GetComponent<engine::MeshRenderer>()->set_sharedMaterial(engine::Material::Create(engine::Color(c.x, c.y, c.z, c.w)));
+  auto* renderer = view->GetComponent<engine::MeshRenderer>();
   view->AddComponent<PartVisibility>()->part = &part;
+  renderer->set_sharedMaterial(engine::Material::Create(engine::Color(c.x, c.y, c.z, c.w)));
+  // The ground only receives: a caster as wide as the shadow's reach shadows its own top face.
+  if (part.gameObject()->name() == "Ground") renderer->set_castShadows(false);
+}
+
+// Switches between the chase view and the fixed places; a fixed place is taken up again at once.
+void SwitchView(DroneChaseCamera& chase, drone::lookAt* places) {
+  const bool toPlaces = chase.enabled() && places;
+  chase.set_enabled(!toPlaces);
+  if (!places) return;
+  places->set_enabled(toPlaces);
+  if (toPlaces && !places->positions.empty())
+    places->transform()->set_position(places->positions[static_cast<size_t>(places->indx)]);
 }
 
 const std::pair<const char*, drone::DroneKey> kKeys[] = {
@@ -76,7 +91,7 @@ const std::pair<const char*, drone::DroneKey> kKeys[] = {
 
 }  // namespace
 
-void AttachDroneView(engine::Engine& engine, drone::HeldKeys& keys, DroneViewKind kind) {
+DroneChaseCamera* AttachDroneView(engine::Engine& engine, drone::HeldKeys& keys, DroneViewKind kind, bool chaseView) {
   engine::Scene& scene = engine.scene();
   std::vector<drone::modelPart*> parts;
   std::vector<drone::polyline*> lines;
@@ -94,37 +109,40 @@ void AttachDroneView(engine::Engine& engine, drone::HeldKeys& keys, DroneViewKin
     p->gameObject()->AddComponent<PolylineView>()->source = p;
   }
 
+  DroneChaseCamera* chase = nullptr;
+  drone::lookAt* places = nullptr;
   if (engine::GameObject* cam = scene.Find("Camera")) {
     cam->set_tag("MainCamera");
     auto* lens = cam->AddComponent<engine::Camera>();
-    lens->set_fieldOfView(38);
+    lens->set_fieldOfView(45);
     // Keeps the shadow map tight around the flying area; a population spreads wider.
-    lens->set_farClipPlane(kind == DroneViewKind::Population ? 260.0f : 160.0f);
+    lens->set_farClipPlane(kind == DroneViewKind::Population ? 260.0f : 250.0f);
     lens->set_backgroundColor(engine::Color(0.62f, 0.80f, 0.95f));
+    places = cam->GetComponent<drone::lookAt>();
+    chase = cam->AddComponent<DroneChaseCamera>();
+    if (places) {
+      chase->target = places->target;
+      places->set_enabled(false);
+    }
+    if (!chaseView) SwitchView(*chase, places);
   }
   engine::GameObject* sun = scene.CreateGameObject("Sun");
   sun->transform()->set_eulerAngles({55, -40, 0});
   auto* light = sun->AddComponent<engine::Light>();
   light->set_shadows(engine::LightShadows::Soft);
-  // The sandbox's own ground is drawn as a part; a flight adds a wide lawn around it.
-  if (kind == DroneViewKind::Flight) {
-    engine::GameObject* ground = engine::CreatePrimitive(scene, engine::PrimitiveType::Plane, "Ground");
-    ground->transform()->set_localScale({20, 1, 20});
-    auto* groundRenderer = ground->GetComponent<engine::MeshRenderer>();
-    groundRenderer->set_sharedMaterial(engine::Material::Create(engine::Color(0.45f, 0.68f, 0.38f)));
-    groundRenderer->set_castShadows(false);  // a flat floor only receives
-  }
 
   // The real keyboard drives the sandbox's keys, read after the frame's events arrive.
   engine::InputState& input = engine::InputState::Install(engine);
-  engine.AddHook(engine::FramePhase::Events, [&input, &keys] {
+  engine.AddHook(engine::FramePhase::Events, [&input, &keys, chase, places] {
     for (const auto& [name, key] : kKeys) {
       if (input.GetKey(name))
         keys.Press(key);
       else
         keys.Release(key);
     }
+    if (chase && input.GetKeyDown("v")) SwitchView(*chase, places);
   });
+  return chase;
 }
 
 }  // namespace app

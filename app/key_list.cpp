@@ -19,7 +19,9 @@ constexpr std::array kOtherKeys = {
     KeyUse{"drone fly", "arrow keys", "move the steered point forward, back, left and right"},
     KeyUse{"drone fly", "W, S", "move the steered point up and down"},
     KeyUse{"drone fly", "A, D", "turn the steered point's look direction"},
-    KeyUse{"drone fly", "C", "move the camera to its next place"},
+    KeyUse{"drone fly", "V", "switch between the chase view and the camera's fixed places"},
+    KeyUse{"drone fly", "C", "move the camera to its next fixed place (in that view)"},
+    KeyUse{"drone fly", "H", "hide or show the developer panel"},
     KeyUse{"proto", "1, 2, 3", "jump to that level"},
 };
 

@@ -9,6 +9,7 @@ PACKAGES=(
   libbullet-dev
   nlohmann-json3-dev libcli11-dev libspdlog-dev libfmt-dev
   libstb-dev libsqlite3-dev sqlite3 libcairo2-dev
+  libimgui-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-wqy-microhei
   xvfb xauth xdotool

@@ -15,6 +15,7 @@
 #include "app/commands/drone_lab_commands.h"
 #include "app/commands/drone_twiddle_command.h"
 #include "app/commands/subcommands.h"
+#include "app/drone_panel.h"
 #include "app/drone_view.h"
 #include "app/progress_line.h"
 #include "app/run_setup.h"
@@ -42,6 +43,7 @@ struct FlyOptions {
   std::string report;
   std::string gains;   // a table file whose first data row is a gains record
   std::string record;  // a table file of the first drone's flight, a row per frame
+  std::string view = "chase";
 };
 
 // The longest flight asked for: about 32 simulated years.
@@ -195,18 +197,26 @@ int Fly(const Options& options, const FlyOptions& fly) {
   if (options.headless) {
     FlyHeadless(flight, fly.duration);
   } else {
-    // In a window the flight runs in real time until it is closed or the duration has passed.
+    // In a window the flight runs in real time until it is closed or the duration has passed, in a
+    // landscape window with the developer panel over it.
     engine::AppHostOptions hostOptions;
     hostOptions.title = "Tidefire - drone flight";
+    hostOptions.width = 1280;
+    hostOptions.height = 720;
     auto host = engine::AppHost::Create(flight.engine(), hostOptions);
-    AttachDroneView(flight.engine(), flight.keys());
+    const DroneChaseCamera* chase = AttachDroneView(flight.engine(), flight.keys(), DroneViewKind::Flight, fly.view == "chase");
+    const bool panel = AttachDronePanel(*host, flight, chase);
     long frames = 0;
     while (flight.engine().time().timeAsDouble() < fly.duration) {
       if (options.frames && frames >= *options.frames) break;
+      // The screenshot of a counted run shows the window as seen, panel included.
+      if (panel && options.frames && frames + 1 == *options.frames) host->KeepNextWindowFrame();
       if (!host->RunFrame()) break;
       ++frames;
     }
-    if (!options.screenshot.empty() && !host->SaveScreenshot(options.screenshot)) {
+    const bool kept = panel && options.frames && frames == *options.frames;
+    if (!options.screenshot.empty() &&
+        !(kept ? host->SaveWindowShot(options.screenshot) : host->SaveScreenshot(options.screenshot))) {
       std::cerr << "tidefire: could not save the screenshot to " << options.screenshot << "\n";
       return 1;
     }
@@ -273,6 +283,9 @@ void AddDroneCommand(CLI::App& cli, SubcommandRun& run) {
                      "Write the first drone's flight as a table file, a row per frame (time, position, route point, "
                      "offsets, rotor commands); at most 50000 rows")
       ->type_name("FILE");
+  flyCmd->add_option("--view", fly->view, "In a window, the camera to start with: chase (default) or places")
+      ->check(OneOf({"chase", "places"}))
+      ->type_name("VIEW");
   flyCmd->parse_complete_callback([&run, fly] {
     run = [fly](const Options& options) { return Fly(options, *fly); };
   });

@@ -38,6 +38,18 @@ bool AppHost::SaveScreenshot(const std::string& path) {
   return shot.SaveToFile(path);
 }
 
+AppHost::~AppHost() = default;
+
+bool AppHost::SetOverlay(std::unique_ptr<WindowOverlay> /*overlay*/) { return false; }
+
+bool AppHost::SaveWindowShot(const std::string& path) {
+  if (!windowShot_) {
+    Log::Error("AppHost.SaveWindowShot: no window frame kept for " + path);
+    return false;
+  }
+  return windowShot_->SaveToFile(path);
+}
+
 namespace {
 
 // No window: the null backend and a simulated clock.
@@ -107,6 +119,10 @@ class WindowHost final : public AppHost {
   explicit WindowHost(Engine& engine) : AppHost(engine) {}
 
   ~WindowHost() override {
+    if (overlay_) {
+      SDL_GL_MakeCurrent(window_, context_);
+      overlay_.reset();  // its GL objects go while the context lives
+    }
     if (pipeline_ && gl_) {
       SDL_GL_MakeCurrent(window_, context_);
     PinGlDriverForLeakReports();
@@ -173,6 +189,8 @@ class WindowHost final : public AppHost {
     SDL_GL_MakeCurrent(window_, context_);
     engine_.Frame(std::max(dt, 1e-4f));
     gl_->Present(screen_->windowWidth(), screen_->windowHeight());
+    if (overlay_) overlay_->Draw();
+    if (keepNext_) KeepWindowFrame();
     SDL_GL_SwapWindow(window_);
     return !engine_.quitRequested();
   }
@@ -195,7 +213,29 @@ class WindowHost final : public AppHost {
   int screenWidth() const override { return screen_->windowWidth(); }
   int screenHeight() const override { return screen_->windowHeight(); }
 
+  bool SetOverlay(std::unique_ptr<WindowOverlay> overlay) override {
+    SDL_GL_MakeCurrent(window_, context_);
+    overlay_.reset();
+    if (!overlay || !overlay->Open(window_, context_)) return false;
+    overlay_ = std::move(overlay);
+    return true;
+  }
+  void KeepNextWindowFrame() override { keepNext_ = true; }
+
  private:
+  // Reads the window's back buffer (the presented frame and the overlay) into the kept frame.
+  void KeepWindowFrame() {
+    keepNext_ = false;
+    const int w = screen_->windowWidth(), h = screen_->windowHeight();
+    if (!windowShot_) windowShot_ = std::make_shared<Texture2D>(w, h);
+    if (windowShot_->width() != w || windowShot_->height() != h) windowShot_->Reinitialize(w, h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, windowShot_->mutableData().data());
+    windowShot_->Apply();
+  }
+
   void UpdateWindowSize() {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
@@ -228,6 +268,7 @@ class WindowHost final : public AppHost {
   void PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      if (overlay_) overlay_->OnEvent(&e);
       switch (e.type) {
         case SDL_QUIT:
           closed_ = true;
@@ -276,6 +317,8 @@ class WindowHost final : public AppHost {
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
+  std::unique_ptr<WindowOverlay> overlay_;
+  bool keepNext_ = false;
   GlBackend* gl_ = nullptr;
   bool sdlStarted_ = false;
   bool closed_ = false;

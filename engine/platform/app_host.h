@@ -16,6 +16,19 @@ class RenderPipeline;
 class Screen;
 class Texture2D;
 
+// A layer drawn over the presented frame of a window, such as a developer panel. The host owns it
+// and destroys it while the window's GL context still lives.
+class WindowOverlay {
+ public:
+  virtual ~WindowOverlay() = default;
+  // Called once with the window (an SDL_Window*) and its current GL context; false drops it.
+  virtual bool Open(void* sdlWindow, void* glContext) = 0;
+  // Sees each window event (an SDL_Event*) before the game does.
+  virtual void OnEvent(const void* sdlEvent) = 0;
+  // Draws over the presented frame, with the window's context current, before it is shown.
+  virtual void Draw() = 0;
+};
+
 struct AppHostOptions {
   bool headless = false;
   int width = 540;   // window size in points
@@ -32,7 +45,7 @@ class AppHost {
   // Installs input, screen and the render pipeline into the engine and opens the window (or, when
   // headless or when no window can be opened, the null backends, with a log line saying why).
   static std::unique_ptr<AppHost> Create(Engine& engine, const AppHostOptions& options = {});
-  virtual ~AppHost() = default;
+  virtual ~AppHost();
   AppHost(const AppHost&) = delete;
   AppHost& operator=(const AppHost&) = delete;
 
@@ -60,6 +73,15 @@ class AppHost {
   // Saves the last drawn frame as PNG or JPEG (by extension).
   bool SaveScreenshot(const std::string& path);
 
+  // Hands a window an overlay drawn over every frame; false (and the overlay dropped) when headless
+  // or when it cannot open.
+  virtual bool SetOverlay(std::unique_ptr<WindowOverlay> overlay);
+  // Keeps the next frame as the window shows it, overlay included, for SaveWindowShot. Headless
+  // hosts have no window: their next frame is not kept.
+  virtual void KeepNextWindowFrame() {}
+  // Saves the frame kept by KeepNextWindowFrame as PNG or JPEG; false when none was kept.
+  bool SaveWindowShot(const std::string& path);
+
   Engine& engine() const { return engine_; }
   InputState& input() const { return *input_; }
   RenderPipeline& renderer() const { return *pipeline_; }
@@ -71,6 +93,7 @@ class AppHost {
   InputState* input_ = nullptr;
   RenderPipeline* pipeline_ = nullptr;
   Screen* screen_ = nullptr;
+  std::shared_ptr<Texture2D> windowShot_;  // the kept window frame, once one was kept
 };
 
 }  // namespace engine

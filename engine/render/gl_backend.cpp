@@ -531,6 +531,7 @@ void GlBackend::DrawMeshes(const ViewData& view, const LightData& light, const F
   glUniformMatrix4fv(p.Loc("uShadowViewProj"), 1, GL_FALSE, light.shadowViewProjection.m.data());
   glUniform1f(p.Loc("uShadowStrength"), light.shadowStrength);
   glUniform1f(p.Loc("uShadowBias"), light.shadowBias);
+  glUniform1f(p.Loc("uShadowNormalOffset"), light.shadowNormalOffset);
   glUniform1f(p.Loc("uShadowTexel"), s.shadowSize > 0 ? 1.0f / static_cast<float>(s.shadowSize) : 0.0f);
   glActiveTexture(GL_TEXTURE1);
   if (s.shadowTex) {

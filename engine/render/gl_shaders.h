@@ -52,6 +52,8 @@ uniform int uShadows;
 uniform float uShadowStrength;
 uniform float uShadowBias;
 uniform float uShadowTexel;
+uniform float uShadowNormalOffset;
+uniform mat4 uShadowViewProj;
 uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;
@@ -59,9 +61,12 @@ layout(location = 0) out vec4 fragColor;
 
 float ShadowFactor(vec3 n) {
   if (uShadows == 0) return 1.0;
-  vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
+  // The lookup starts a little out along the normal, more the more the surface turns from the light.
+  float facing = clamp(dot(n, -uLightDir), 0.0, 1.0);
+  float slope = 1.0 - facing;
+  vec4 shadowPos = uShadowViewProj * vec4(vWorldPos + n * (uShadowNormalOffset * sqrt(1.0 - facing * facing)), 1.0);
+  vec3 p = shadowPos.xyz / shadowPos.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float slope = 1.0 - clamp(dot(n, -uLightDir), 0.0, 1.0);
   float depth = p.z - uShadowBias * (1.0 + 3.0 * slope);
   float lit = 0.0;
   if (uShadows == 1) {

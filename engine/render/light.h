@@ -26,6 +26,9 @@ class Light final : public ComponentBase<Light> {
   // 0 = shadows invisible, 1 = shadowed surfaces get ambient light only.
   float shadowStrength() const { return shadowStrength_; }
   void set_shadowStrength(float s) { shadowStrength_ = s; }
+  // How far (metres, along the light) a surface may lie behind the nearest caster and still be lit:
+  // the same on the ground whatever the shadow's reach. Slopes and the shadow map's texel size are
+  // allowed for on top of it.
   float shadowBias() const { return shadowBias_; }
   void set_shadowBias(float b) { shadowBias_ = b; }
   // Bit i set = objects on layer i are lit.
@@ -41,7 +44,7 @@ class Light final : public ComponentBase<Light> {
   float intensity_ = 1.0f;
   LightShadows shadows_ = LightShadows::Soft;
   float shadowStrength_ = 0.8f;
-  float shadowBias_ = 0.002f;
+  float shadowBias_ = 0.05f;
   int cullingMask_ = -1;
 };
 

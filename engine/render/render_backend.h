@@ -48,7 +48,8 @@ struct LightData {
   Color ambientGround{0.3f, 0.3f, 0.3f, 1};
   bool shadows = false;
   float shadowStrength = 0.8f;
-  float shadowBias = 0.002f;
+  float shadowBias = 0.002f;          // in the shadow map's depth units (0 to 1 over its range)
+  float shadowNormalOffset = 0;       // metres a receiving point moves out along its normal before the lookup
   bool softShadows = true;
   Matrix4x4 shadowViewProjection;
 };

@@ -190,6 +190,11 @@ void RenderPipeline::PrepareShadows(const Camera& main, const Light& sun, LightD
   const Vector3 eye = centre - dir * back;
   const Matrix4x4 view = Matrix4x4::TRS(eye, rot, Vector3::one()).inverse();
   light.shadowViewProjection = Ortho(radius, radius, 0.0f, back + radius) * view;
+  // The light's bias is in metres: in depth units it shrinks as the shadow's range grows, so that a
+  // wide view neither lifts shadows off the ground nor lets surfaces shadow themselves. Moving each
+  // receiving point out by about a texel keeps sloped surfaces clear of their own map texels.
+  light.shadowBias = sun.shadowBias() / (back + radius);
+  light.shadowNormalOffset = 1.5f * texel;
 
   casters_.clear();
   Plane4 planes[6];
