@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 
+#include "tests/common/read_file.h"
 #include "engine/core/log.h"
 #include "game/drone/lab/data_saver.h"
 #include "game/drone/lab/genetic_run.h"
@@ -19,20 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_files::ReadAll;
+using test_files::Files;
 
-// Every file of a results folder by its relative name, with its text.
-std::map<std::string, std::string> Files(const fs::path& dir) {
-  std::map<std::string, std::string> out;
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file()) out[fs::relative(e.path(), dir).string()] = ReadAll(e.path());
-  return out;
-}
 
 // The summary without the members that may differ between thread counts.
 std::string WithoutThreadsAndWall(std::string s) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/read_file.h"
 #include "app/command_line.h"
 #include "app/drone_plot.h"
 #include "app/tuning_progress.h"
@@ -20,12 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_files::ReadAll;
 
 // Runs the command line; the exit code, with stderr captured.
 int Tidefire(std::vector<std::string> args, std::string* err = nullptr) {

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/common/read_file.h"
 #include "app/command_line.h"
 #include "engine/core/log.h"
 
@@ -19,12 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_files::ReadAll;
 
 int Tidefire(std::vector<std::string> args, std::string* err = nullptr) {
   args.insert(args.begin(), "tidefire");
