@@ -74,6 +74,35 @@ void Mat3FromModel(const Matrix4x4& model, float out[9]) {
     for (int r = 0; r < 3; ++r) out[c * 3 + r] = inv.at(c, r);
 }
 
+// The lit program's shading branch for a material.
+int ShaderCode(ShaderKind kind) {
+  switch (kind) {
+    case ShaderKind::Lit: return 1;
+    case ShaderKind::Unlit: return 0;
+    case ShaderKind::Water: return 2;
+    case ShaderKind::Sky: return 3;
+  }
+  return 0;
+}
+
+// The sky's colours and the water's foam circles of a sea or sky material.
+void SetSkyAndSea(const Material& m, GLint zenithLoc, GLint horizonLoc, GLint foamLoc) {
+  static constexpr const char* kFoam[kWaterFoamCircles] = {"_Foam0", "_Foam1", "_Foam2", "_Foam3",
+                                                           "_Foam4", "_Foam5", "_Foam6", "_Foam7"};
+  const Color z = m.GetColor("_ZenithColor"), h = m.GetColor("_HorizonColor");
+  glUniform3f(zenithLoc, z.r, z.g, z.b);
+  glUniform3f(horizonLoc, h.r, h.g, h.b);
+  float foam[4 * kWaterFoamCircles];
+  for (int i = 0; i < kWaterFoamCircles; ++i) {
+    const Color f = m.shader() == ShaderKind::Water ? m.GetColor(kFoam[i]) : Color(0, 0, 0, 0);
+    foam[i * 4 + 0] = f.r;
+    foam[i * 4 + 1] = f.g;
+    foam[i * 4 + 2] = f.b;
+    foam[i * 4 + 3] = f.a;
+  }
+  glUniform4fv(foamLoc, kWaterFoamCircles, foam);
+}
+
 }  // namespace
 
 struct GlBackend::Impl {
@@ -543,7 +572,9 @@ void GlBackend::DrawMeshes(const ViewData& view, const LightData& light, const F
   s.SetFog(p, fog, &view);
   const GLint modelLoc = p.Loc("uModel"), normalLoc = p.Loc("uNormalMatrix"), colorLoc = p.Loc("uColor"),
               emissionLoc = p.Loc("uEmission"), litLoc = p.Loc("uLit"), glossLoc = p.Loc("uGloss"),
-              uvLoc = p.Loc("uUvScaleOffset"), shadowsLoc = p.Loc("uShadows");
+              uvLoc = p.Loc("uUvScaleOffset"), shadowsLoc = p.Loc("uShadows"), zenithLoc = p.Loc("uZenith"),
+              horizonLoc = p.Loc("uHorizon"), foamLoc = p.Loc("uFoam[0]");
+  glUniform1f(p.Loc("uTime"), view.time);
   const Material* current = nullptr;
   int currentShadows = -1;
   for (const auto& item : items) {
@@ -554,7 +585,8 @@ void GlBackend::DrawMeshes(const ViewData& view, const LightData& light, const F
       glUniform4f(colorLoc, c.r, c.g, c.b, c.a);
       const Color e = m->emissionColor();
       glUniform3f(emissionLoc, e.r, e.g, e.b);
-      glUniform1i(litLoc, m->shader() == ShaderKind::Lit ? 1 : 0);
+      glUniform1i(litLoc, ShaderCode(m->shader()));
+      if (m->shader() == ShaderKind::Water || m->shader() == ShaderKind::Sky) SetSkyAndSea(*m, zenithLoc, horizonLoc, foamLoc);
       glUniform1f(glossLoc, m->glossiness());
       glUniform4f(uvLoc, m->mainTextureScale().x, m->mainTextureScale().y, m->mainTextureOffset().x, m->mainTextureOffset().y);
       s.BindTexture(m->mainTexture().get());

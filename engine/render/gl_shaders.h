@@ -55,6 +55,10 @@ uniform float uShadowTexel;
 uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;
+uniform float uTime;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec4 uFoam[8];
 layout(location = 0) out vec4 fragColor;
 
 float ShadowFactor(vec3 n) {
@@ -85,9 +89,75 @@ vec3 ApplyFog(vec3 c) {
   return mix(uFogColor, c, f);
 }
 
+vec3 SkyColour(vec3 dir) {
+  float y = dir.y;
+  vec3 c = y >= 0.0 ? mix(uHorizon, uZenith, pow(clamp(y, 0.0, 1.0), 0.5))
+                    : mix(uHorizon, uColor.rgb, pow(clamp(-y, 0.0, 1.0), 0.35));
+  float s = max(dot(dir, -uLightDir), 0.0);
+  return c + uLightColor * (pow(s, 600.0) * 1.2 + pow(s, 12.0) * 0.12);
+}
+
+// The slope of a sum of travelling waves at p (world x, z): long swell and shorter chop.
+vec2 WaveSlope(vec2 p, float t) {
+  vec2 g = vec2(0.0);
+  const vec4 waves[5] = vec4[5](vec4(0.80, 0.60, 0.35, 0.10), vec4(-0.45, 0.89, 0.71, 0.07),
+                                vec4(0.15, -0.99, 1.30, 0.05), vec4(-0.93, -0.37, 2.30, 0.035),
+                                vec4(0.60, -0.80, 3.70, 0.025));
+  for (int i = 0; i < 5; ++i) {
+    vec2 d = waves[i].xy;
+    float k = waves[i].z;
+    float phase = dot(d, p) * k + t * sqrt(9.8 * k);
+    g += d * (k * waves[i].w * cos(phase));
+  }
+  return g;
+}
+
+vec3 Water(vec3 base) {
+  float t = uTime;
+  vec2 p = vWorldPos.xz;
+  vec3 toEye = uCameraPos - vWorldPos;
+  float dist = length(toEye);
+  vec3 v = toEye / max(dist, 1e-4);
+  // Waves far away are finer than a pixel: their slopes fade out with distance.
+  vec2 slope = WaveSlope(p, t) * (1.0 / (1.0 + dist * 0.02));
+  vec3 n = normalize(vec3(-slope.x, 1.0, -slope.y));
+  float ndl = max(dot(n, -uLightDir), 0.0);
+  float shadow = ndl > 0.0 ? ShadowFactor(n) : 1.0;
+  vec3 body = base * (uAmbientSky * 0.9 + uLightColor * (0.35 + 0.65 * ndl) * shadow * 0.6);
+  vec3 r = reflect(-v, n);
+  r.y = abs(r.y);
+  float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(n, v), 0.0), 5.0);
+  vec3 c = mix(body, SkyColour(r), clamp(fresnel, 0.0, 1.0) * 0.85);
+  vec3 h = normalize(v - uLightDir);
+  c += uLightColor * (pow(max(dot(n, h), 0.0), 220.0) * 1.6 * shadow);
+  // Foam: broken rings around whatever stands in the water, drifting with the waves.
+  float foam = 0.0;
+  for (int i = 0; i < 8; ++i) {
+    vec4 f = uFoam[i];
+    if (f.w <= 0.0) continue;
+    float d = length(p - f.xy) - f.z;
+    float ring = smoothstep(0.9, 0.0, d) * smoothstep(-0.35, 0.0, d);
+    float wake = smoothstep(2.2, 0.0, d) * smoothstep(-0.35, 0.0, d) * 0.45;
+    foam = max(foam, (ring + wake) * f.w);
+  }
+  float breakup = 0.55 + 0.45 * sin(p.x * 5.1 + t * 1.3 + sin(p.y * 3.7 - t)) * sin(p.y * 4.3 - t * 1.1);
+  foam = clamp(foam * breakup * 1.6, 0.0, 1.0);
+  c = mix(c, vec3(0.96, 0.98, 1.0) * (0.75 + 0.25 * ndl), foam);
+  // The far sea melts into the horizon.
+  return mix(c, uHorizon, smoothstep(80.0, 700.0, dist));
+}
+
 void main() {
   vec4 base = texture(uMainTex, vUv) * uColor * vColor;
   vec3 rgb = base.rgb;
+  if (uLit == 2) {
+    fragColor = vec4(ApplyFog(Water(base.rgb)), base.a);
+    return;
+  }
+  if (uLit == 3) {
+    fragColor = vec4(ApplyFog(SkyColour(normalize(vWorldPos - uCameraPos))), 1.0);
+    return;
+  }
   if (uLit == 1) {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;

@@ -12,7 +12,10 @@
 #include "game/combat/player.h"
 #include "game/combat/player_manager.h"
 #include "game/data/data.h"
+#include "game/effects/effect_pools.h"
+#include "game/effects/shake_requests.h"
 #include "game/flow/game_manager.h"
+#include "game/support/sound_manager.h"
 
 void Bullet::Setup(Links links) {
   _rigidbody = links.rigidbody;
@@ -140,27 +143,32 @@ void Bullet::Hit(engine::Collider* collider, engine::Rigidbody* struckBody, engi
       balance->TakeHit(impulse - relativeVelocity * mass);
     }
   }
-  // The containers of the manager this bullet was fired under (the game's when it has none).
-  PlayerManager* pm = GetComponentInParent<PlayerManager>();
-  if (!pm && gm) pm = gm->player();
-  if (victim) {
-    if (engine::GameObject* tmpl = e.resources().LoadTemplate("Effects/Bloods")) {
-      engine::Transform* parent = pm && pm->effectParent() ? pm->effectParent()->transform() : nullptr;
-      engine::GameObject* blood = e.scene().Instantiate(*tmpl, parent);
-      if (auto* fx = blood->GetComponent<BloodEffect>()) fx->Set(victim->bloodEffectType());
-      blood->transform()->SetPositionAndRotation(here, transform()->rotation());
-      blood->SetActive(true);
-    }
-  }
-  if (_hitfx) {
-    engine::Transform* parent = pm && pm->bulletParent() ? pm->bulletParent()->transform() : nullptr;
-    engine::GameObject* fx = e.scene().Instantiate(*_hitfx, here, engine::Quaternion::identity(), parent);
-    fx->SetActive(true);
-  }
+  ShowHit(victim, here);
   // Out of the world at once: nothing else is touched by a spent bullet in the steps left before
   // it is gone.
   gameObject()->SetActive(false);
   e.scene().Destroy(gameObject());
+}
+
+void Bullet::ShowHit(const Player* victim, engine::Vector3 here) {
+  engine::Engine& e = engine();
+  EffectPools& pools = EffectPools::Of(e);
+  // Under the containers of the manager this bullet was fired under (the game's when it has none).
+  GameManager* gm = GameManager::instance();
+  PlayerManager* pm = GetComponentInParent<PlayerManager>();
+  if (!pm && gm) pm = gm->player();
+  if (victim) {
+    engine::Transform* parent = pm && pm->effectParent() ? pm->effectParent()->transform() : nullptr;
+    if (engine::GameObject* tmpl = e.resources().LoadTemplate("Effects/Bloods")) {
+      engine::GameObject* blood = pools.Play(*tmpl, here, transform()->rotation(), parent);
+      if (auto* fx = blood->GetComponent<BloodEffect>()) fx->Set(victim->bloodEffectType());
+    }
+    ShakeRequests::Of(e).Add(victim->isUser() ? ShakeRequests::kUserHit : ShakeRequests::kEnemyHit);
+  }
+  if (_hitfx)
+    pools.Play(*_hitfx, here, engine::Quaternion::identity(),
+               pm && pm->bulletParent() ? pm->bulletParent()->transform() : nullptr);
+  if (gm && gm->sound()) gm->sound()->PlaySe(victim ? "hit_flesh" : "hit_block", victim ? 0.0f : -6.0f);
 }
 
 
