@@ -40,6 +40,8 @@ void Sea(engine::Scene& scene, engine::GameObject* background, engine::Color dee
   renderer->set_castShadows(false);
   const std::shared_ptr<engine::Material>& water = renderer->sharedMaterial();
   water->set_shader(engine::ShaderKind::Water);
+  // After everything solid, so that the water is shaded only where nothing stands in front of it.
+  water->set_renderQueue(2400);
   water->SetColor("_ZenithColor", zenith);
   water->SetColor("_HorizonColor", horizon);
   background->AddComponent<SeaFoam>()->Setup(water);
@@ -56,6 +58,7 @@ void Sky(engine::Scene& scene, engine::GameObject* background, engine::Color bel
   renderer->set_receiveShadows(false);
   const std::shared_ptr<engine::Material>& m = renderer->sharedMaterial();
   m->set_shader(engine::ShaderKind::Sky);
+  m->set_renderQueue(2450);  // after the sea: only the sky that shows is shaded
   m->set_doubleSided(true);
   m->SetColor("_ZenithColor", zenith);
   m->SetColor("_HorizonColor", horizon);

@@ -8,6 +8,7 @@
 #include "engine/physics/colliders.h"
 #include "engine/physics/physics_world.h"
 #include "game/combat/blood_effect.h"
+#include "game/combat/bullet_tracer.h"
 #include "game/combat/fighter_balance.h"
 #include "game/combat/player.h"
 #include "game/combat/player_manager.h"
@@ -28,6 +29,11 @@ void Bullet::Shoot(engine::Vector3 direction, float shootPower, bool isEnemy, fl
   _shooter = shooter;
   _bulletPower = bulletPower;
   if (isEnemy && _enemyBulletMaterial && _renderer) _renderer->set_sharedMaterial(_enemyBulletMaterial);
+  // An enemy's streak burns red, the user's yellow.
+  if (auto* tracer = GetComponent<BulletTracer>(); tracer && tracer->line() && isEnemy) {
+    tracer->line()->set_startColor(engine::Color(1.0f, 0.45f, 0.35f, 1.0f));
+    tracer->line()->set_endColor(engine::Color(1.0f, 0.2f, 0.15f, 0.0f));
+  }
   engine::Rigidbody* body = _rigidbody ? _rigidbody.get() : GetComponent<engine::Rigidbody>();
   if (!body) return;
   body->AddForce(direction * shootPower, engine::ForceMode::Impulse);
@@ -165,9 +171,13 @@ void Bullet::ShowHit(const Player* victim, engine::Vector3 here) {
     }
     ShakeRequests::Of(e).Add(victim->isUser() ? ShakeRequests::kUserHit : ShakeRequests::kEnemyHit);
   }
-  if (_hitfx)
-    pools.Play(*_hitfx, here, engine::Quaternion::identity(),
-               pm && pm->bulletParent() ? pm->bulletParent()->transform() : nullptr);
+  engine::Transform* bullets = pm && pm->bulletParent() ? pm->bulletParent()->transform() : nullptr;
+  if (_hitfx) pools.Play(*_hitfx, here, engine::Quaternion::identity(), bullets);
+  const BulletTracer* tracer = GetComponent<BulletTracer>();
+  engine::GameObject* way = tracer ? e.resources().LoadTemplate("Effects/Tracer") : nullptr;
+  if (engine::GameObject* copy = way ? pools.Play(*way, here) : nullptr)
+    if (auto* fade = copy->GetComponent<TracerFade>(); fade && tracer->line())
+      fade->Show(tracer->start(), here, tracer->line()->startColor());
   if (gm && gm->sound()) gm->sound()->PlaySe(victim ? "hit_flesh" : "hit_block", victim ? 0.0f : -6.0f);
 }
 

@@ -108,6 +108,24 @@ GameObject* Bloods(engine::Scene& scene) {
   return go;
 }
 
+std::shared_ptr<engine::Material> Glow() {
+  auto glow = engine::Material::Create(Color::white(), engine::ShaderKind::Unlit);
+  glow->set_renderMode(engine::RenderMode::Additive);
+  return glow;
+}
+
+// The way a bullet flew, left drawn for a moment after its hit.
+GameObject* TracerTemplate(engine::Scene& scene) {
+  GameObject* go = Template(scene, "Tracer");
+  auto* line = go->AddComponent<engine::LineRenderer>();
+  line->set_positionCount(2);
+  line->set_startWidth(0.07f);
+  line->set_endWidth(0.015f);
+  line->set_sharedMaterial(Glow());
+  go->AddComponent<TracerFade>()->Setup(line);
+  return go;
+}
+
 GameObject* BulletTemplate(engine::Scene& scene, GameObject* hitfx) {
   GameObject* go = engine::CreatePrimitive(scene, engine::PrimitiveType::Sphere, "Bullet");
   go->SetActive(false);
@@ -127,9 +145,7 @@ GameObject* BulletTemplate(engine::Scene& scene, GameObject* hitfx) {
   line->set_endWidth(0.02f);
   line->set_startColor(Color(1.0f, 0.95f, 0.6f, 1.0f));
   line->set_endColor(Color(1.0f, 0.6f, 0.15f, 0.0f));
-  auto glow = engine::Material::Create(Color::white(), engine::ShaderKind::Unlit);
-  glow->set_renderMode(engine::RenderMode::Additive);
-  line->set_sharedMaterial(std::move(glow));
+  line->set_sharedMaterial(Glow());
   go->AddComponent<BulletTracer>()->Setup(line);
   go->AddComponent<Bullet>()->Setup(
       {.rigidbody = rb,
@@ -254,6 +270,7 @@ void InstallCombatContent(engine::Engine& e, PlayerManager& manager, const std::
   GameObject* hitfx = HitEffect(scene);
   res.RegisterTemplate("Effects/Hit", hitfx);
   res.RegisterTemplate("Effects/Bloods", Bloods(scene));
+  res.RegisterTemplate("Effects/Tracer", TracerTemplate(scene));
   res.RegisterTemplate("Bullet", BulletTemplate(scene, hitfx));
 
   GameObject* hand = GunTemplate<HandGun>(scene, "HandGun", 0.22f, 0.05f);

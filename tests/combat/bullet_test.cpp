@@ -24,6 +24,12 @@ class BulletTest : public CombatScene {
     return b;
   }
   size_t Children(engine::GameObject* root) const { return root->transform()->children().size(); }
+  // Effects showing under `root` (played-out copies stay there hidden, for their pool).
+  size_t Shown(engine::GameObject* root) const {
+    size_t n = 0;
+    for (engine::Transform* c : root->transform()->children()) n += c->gameObject()->activeSelf() ? 1 : 0;
+    return n;
+  }
   engine::Ref<Bullet> bullet;
 };
 
@@ -99,8 +105,8 @@ TEST_F(BulletTest, AHitOnAMovingBodyCountsFromAnyDistance) {
     blockObj->AddComponent<engine::BoxCollider>();
     blockObj->AddComponent<engine::Rigidbody>()->set_mass(2);
     auto* block = blockObj->AddComponent<Block>();
-    Frames(70);  // long enough for the blood of the case before to be gone
-    const size_t bloodBefore = Children(manager->effectParent());
+    Frames(70);  // long enough for the blood of the case before to have played out
+    const size_t bloodBefore = Shown(manager->effectParent());
     const engine::Vector3 from{0.05f, 2.0f, 0}, at{0, 1.0f, distance};
     Fire(from, (at - from).normalized(), true, 5);
     engine::Ref<Bullet> atFighter = bullet;
@@ -109,7 +115,7 @@ TEST_F(BulletTest, AHitOnAMovingBodyCountsFromAnyDistance) {
     Frames(20);
     EXPECT_FALSE(atFighter);
     EXPECT_FALSE(atBlock);
-    EXPECT_EQ(Children(manager->effectParent()), bloodBefore + 1) << "blood at the fighter";
+    EXPECT_EQ(Shown(manager->effectParent()), bloodBefore + 1) << "blood at the fighter";
     EXPECT_LT(enemy->GetComponent<FighterBalance>()->balance(), 1.0f) << "the hit spent the fighter's poise";
     EXPECT_EQ(block->被弾数, 1) << "the block counted the bullet";
     scene().DestroyImmediate(enemy->gameObject());
