@@ -122,10 +122,10 @@ ParticleManager* BuildEffectPool(engine::Scene& scene, engine::GameObject* paren
   fx->SetActive(false);
   switch (kind) {
     case EffectKind::WaterSplash:
-      EffectRecipes::AddSplash(scene, *fx, 0.6f);
+      EffectRecipes::AddSplash(scene, *fx, 0.8f);
       break;
     case EffectKind::SharkSplash:
-      EffectRecipes::AddSplash(scene, *fx, 1.3f);
+      EffectRecipes::AddSplash(scene, *fx, 1.6f);
       break;
     case EffectKind::SharkBite: {
       EffectRecipes::AddSharkBite(scene, *fx);

@@ -119,8 +119,8 @@ GameObject* TracerTemplate(engine::Scene& scene) {
   GameObject* go = Template(scene, "Tracer");
   auto* line = go->AddComponent<engine::LineRenderer>();
   line->set_positionCount(2);
-  line->set_startWidth(0.07f);
-  line->set_endWidth(0.015f);
+  line->set_startWidth(0.14f);
+  line->set_endWidth(0.04f);
   line->set_sharedMaterial(Glow());
   go->AddComponent<TracerFade>()->Setup(line);
   return go;
@@ -141,8 +141,8 @@ GameObject* BulletTemplate(engine::Scene& scene, GameObject* hitfx) {
   GameObject* streak = scene.CreateGameObject("Tracer", go->transform());
   auto* line = streak->AddComponent<engine::LineRenderer>();
   line->set_positionCount(2);
-  line->set_startWidth(0.09f);
-  line->set_endWidth(0.02f);
+  line->set_startWidth(0.14f);
+  line->set_endWidth(0.03f);
   line->set_startColor(Color(1.0f, 0.95f, 0.6f, 1.0f));
   line->set_endColor(Color(1.0f, 0.6f, 0.15f, 0.0f));
   line->set_sharedMaterial(Glow());

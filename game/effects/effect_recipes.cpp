@@ -75,7 +75,7 @@ engine::ParticleSystem* AddMuzzleFlash(engine::Scene& scene, engine::GameObject&
   // The flame: a few large, short-lived additive tongues leaving forward, stretched by their speed.
   auto* flame = System(scene, *flash, "Flame",
                        {.a = Color(1, 0.98f, 0.8f), .b = Color(1, 0.62f, 0.18f), .count = 9, .speed = 7,
-                        .minSpeed = 0.25f, .size = 0.42f, .minSize = 0.5f, .life = 0.085f, .minLife = 0.6f,
+                        .minSpeed = 0.25f, .size = 0.6f, .minSize = 0.5f, .life = 0.085f, .minLife = 0.6f,
                         .shape = ParticleShape::Cone, .radius = 0.02f, .cone = 14, .stretch = 0.03f,
                         .sizeEnd = 0.5f, .additive = true});
   flame->playOnAwake = false;
@@ -87,11 +87,11 @@ engine::ParticleSystem* AddMuzzleFlash(engine::Scene& scene, engine::GameObject&
 
 void AddBlood(engine::Scene& scene, engine::GameObject& effect, Color light, Color dark) {
   System(scene, effect, "Drops",
-         {.a = light, .b = dark, .count = 26, .speed = 4.5f, .minSpeed = 0.3f, .size = 0.16f, .minSize = 0.45f,
+         {.a = light, .b = dark, .count = 26, .speed = 4.5f, .minSpeed = 0.3f, .size = 0.22f, .minSize = 0.45f,
           .life = 0.75f, .minLife = 0.5f, .gravity = 1.2f, .shape = ParticleShape::Sphere, .radius = 0.08f,
           .stretch = 0.025f, .sizeEnd = 0.7f});
   System(scene, effect, "Mist",
-         {.a = light, .b = dark, .count = 6, .speed = 1.2f, .size = 0.55f, .minSize = 0.6f, .life = 0.35f,
+         {.a = light, .b = dark, .count = 6, .speed = 1.2f, .size = 0.8f, .minSize = 0.6f, .life = 0.35f,
           .minLife = 0.6f, .drag = 3, .radius = 0.1f, .sizeEnd = 1.8f, .alphaStart = 0.75f});
 }
 
