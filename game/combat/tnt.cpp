@@ -39,7 +39,8 @@ engine::Routine Tnt::CoExplode() {
   if (!_fx) _fx = engine().resources().LoadTemplate(std::string(BlockBehaviour::kExplosionPath));
   if (engine::GameObject* fx = _fx.get()) {
     engine::Transform* parent = level && level->currentLevel ? level->currentLevel->transform() : transform()->parent();
-    EffectPools::Of(engine()).Play(*fx, centre, engine::Quaternion::identity(), parent);
+    engine::GameObject* copy = EffectPools::Of(engine()).Play(*fx, centre, engine::Quaternion::identity(), parent);
+    copy->transform()->set_localScale({0.4f, 0.4f, 0.4f});
   }
 
   if (MeshBreaker* breaker = _meshBreaker.get()) breaker->BreakAndExplode(centre, 爆発力, 爆発半径);

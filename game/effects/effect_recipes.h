@@ -19,7 +19,8 @@ void AddBlood(engine::Scene& scene, engine::GameObject& effect, engine::Color li
 // Sparks and a puff of dust where a bullet meets a block.
 void AddBulletHit(engine::Scene& scene, engine::GameObject& effect);
 // The crate's explosion, about 4 m across: a white flash, a fireball, a shock ring along the
-// ground, sparks, chunks of debris falling back and smoke rising after them.
+// ground, sparks, chunks of debris falling back and smoke rising after them. Particle sizes and
+// speeds keep to world units, so an object scale shrinks only where they start.
 void AddExplosion(engine::Scene& scene, engine::GameObject& effect);
 // A fall into the sea: a column of spray, drops thrown up and out, and a ring of foam on the water.
 // `scale` 1 is a fighter's fall; smaller for blocks.
