@@ -22,6 +22,7 @@
 #include "engine/render/light.h"
 #include "game/ads/ad_manager.h"
 #include "game/camera/camera_manager.h"
+#include "game/camera/camera_shake.h"
 #include "game/combat/block_behaviour.h"
 #include "game/combat/player_manager.h"
 #include "game/debug/debug_manager.h"
@@ -55,6 +56,7 @@ CameraManager* BuildCamera(engine::Scene& scene, engine::GameObject* root, engin
   camObj->set_tag("MainCamera");
   mainCamera = camObj->AddComponent<engine::Camera>();
   mainCamera->set_backgroundColor(engine::Color(0.53f, 0.81f, 0.95f));
+  camObj->AddComponent<CameraShake>();
 
   engine::GameObject* sun = Child(scene, "Directional Light", root);
   sun->transform()->set_eulerAngles({50, -30, 0});

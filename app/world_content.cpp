@@ -7,8 +7,11 @@
 #include "engine/render/material.h"
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
-#include "engine/render/particle_system.h"
+#include "game/effects/effect_cue.h"
+#include "game/effects/effect_recipes.h"
 #include "game/effects/particle_manager.h"
+#include "game/effects/sea_foam.h"
+#include "game/effects/shake_requests.h"
 #include "game/level/fog_background.h"
 
 namespace app {
@@ -27,13 +30,51 @@ engine::GameObject* Shape(engine::Scene& scene, engine::PrimitiveType type, cons
 
 }  // namespace
 
+namespace {
+
+// The sea: a water surface reaching past the horizon, with foam around the level's towers.
+void Sea(engine::Scene& scene, engine::GameObject* background, engine::Color deep, engine::Color zenith,
+         engine::Color horizon) {
+  engine::GameObject* sea = Shape(scene, engine::PrimitiveType::Plane, "Sea", background, {0, 0, 0}, {160, 1, 160}, deep);
+  auto* renderer = sea->GetComponent<engine::MeshRenderer>();
+  renderer->set_castShadows(false);
+  const std::shared_ptr<engine::Material>& water = renderer->sharedMaterial();
+  water->set_shader(engine::ShaderKind::Water);
+  // After everything solid, so that the water is shaded only where nothing stands in front of it.
+  water->set_renderQueue(2400);
+  water->SetColor("_ZenithColor", zenith);
+  water->SetColor("_HorizonColor", horizon);
+  background->AddComponent<SeaFoam>()->Setup(water);
+  background->GetComponent<SeaFoam>()->FoamAround(nullptr);  // every circle's slot made now, none shown
+}
+
+// The sky: the inside of a sphere larger than anything in view and inside the far plane.
+void Sky(engine::Scene& scene, engine::GameObject* background, engine::Color belowHorizon, engine::Color zenith,
+         engine::Color horizon) {
+  engine::GameObject* sky =
+      Shape(scene, engine::PrimitiveType::Sphere, "Sky", background, {0, 0, 0}, {1800, 1800, 1800}, belowHorizon);
+  auto* renderer = sky->GetComponent<engine::MeshRenderer>();
+  renderer->set_castShadows(false);
+  renderer->set_receiveShadows(false);
+  const std::shared_ptr<engine::Material>& m = renderer->sharedMaterial();
+  m->set_shader(engine::ShaderKind::Sky);
+  m->set_renderQueue(2450);  // after the sea: only the sky that shows is shaded
+  m->set_doubleSided(true);
+  m->SetColor("_ZenithColor", zenith);
+  m->SetColor("_HorizonColor", horizon);
+}
+
+}  // namespace
+
 void BuildBackgrounds(engine::Scene& scene, engine::GameObject* bgRoot) {
+  const engine::Color zenith(0.22f, 0.5f, 0.88f), horizon(0.78f, 0.9f, 0.97f);
   engine::GameObject* sea = scene.CreateGameObject("SeaShark", bgRoot->transform());
-  Shape(scene, engine::PrimitiveType::Plane, "Sea", sea, {0, 0, 0}, {30, 1, 30}, engine::Color(0.12f, 0.56f, 0.85f))
-      ->GetComponent<engine::MeshRenderer>()->set_castShadows(false);
+  Sky(scene, sea, engine::Color(0.3f, 0.55f, 0.72f), zenith, horizon);
+  Sea(scene, sea, engine::Color(0.04f, 0.32f, 0.52f), zenith, horizon);
   engine::GameObject* fog = scene.CreateGameObject("Fog", bgRoot->transform());
-  Shape(scene, engine::PrimitiveType::Plane, "Sea", fog, {0, 0, 0}, {30, 1, 30}, engine::Color(0.35f, 0.55f, 0.66f))
-      ->GetComponent<engine::MeshRenderer>()->set_castShadows(false);
+  const engine::Color mist(0.78f, 0.82f, 0.86f);
+  Sky(scene, fog, mist, mist, mist);
+  Sea(scene, fog, engine::Color(0.2f, 0.4f, 0.5f), mist, mist);
   fog->AddComponent<FogBackground>();
   fog->SetActive(false);
 }
@@ -74,45 +115,26 @@ std::shared_ptr<engine::Mesh> BevelledCube(engine::Engine& engine) {
 namespace app {
 
 ParticleManager* BuildEffectPool(engine::Scene& scene, engine::GameObject* parent, EffectKind kind) {
-  static const char* const kNames[] = {"WaterSplashes", "SharkSplashes", "SharkBites"};
+  static constexpr const char* kNames[] = {"WaterSplashes", "SharkSplashes", "SharkBites"};
   engine::GameObject* poolObj = scene.CreateGameObject(kNames[static_cast<int>(kind)], parent->transform());
   auto* pool = poolObj->AddComponent<ParticleManager>();
   engine::GameObject* fx = scene.CreateGameObject("Effect", poolObj->transform());
   fx->SetActive(false);
-  auto* ps = fx->AddComponent<engine::ParticleSystem>();
-  ps->shape = engine::ParticleShape::Hemisphere;
-  ps->gravityModifier = 1.0f;
-  ps->duration = 0.8f;
   switch (kind) {
     case EffectKind::WaterSplash:
-      ps->bursts = {{0.0f, 24}};
-      ps->minSpeed = 2.5f;
-      ps->maxSpeed = 4.5f;
-      ps->minSize = 0.12f;
-      ps->maxSize = 0.25f;
-      ps->startColorA = engine::Color(0.85f, 0.95f, 1.0f);
-      ps->startColorB = engine::Color(0.6f, 0.85f, 1.0f);
+      EffectRecipes::AddSplash(scene, *fx, 0.8f);
       break;
     case EffectKind::SharkSplash:
-      ps->bursts = {{0.0f, 40}};
-      ps->minSpeed = 3.0f;
-      ps->maxSpeed = 6.0f;
-      ps->minSize = 0.2f;
-      ps->maxSize = 0.4f;
-      ps->startColorA = engine::Color(0.9f, 0.97f, 1.0f);
-      ps->startColorB = engine::Color(0.7f, 0.9f, 1.0f);
+      EffectRecipes::AddSplash(scene, *fx, 1.6f);
       break;
-    case EffectKind::SharkBite:
-      ps->bursts = {{0.0f, 30}};
-      ps->minSpeed = 1.5f;
-      ps->maxSpeed = 3.5f;
-      ps->minSize = 0.15f;
-      ps->maxSize = 0.3f;
-      ps->startColorA = engine::Color(0.85f, 0.1f, 0.1f);
-      ps->startColorB = engine::Color(0.6f, 0.05f, 0.08f);
+    case EffectKind::SharkBite: {
+      EffectRecipes::AddSharkBite(scene, *fx);
+      auto* cue = fx->AddComponent<EffectCue>();
+      cue->sound = "shark_bite";
+      cue->shake = ShakeRequests::kFall;
       break;
+    }
   }
-  ps->set_sharedMaterial(engine::Material::Create(engine::Color::white(), engine::ShaderKind::Unlit));
   pool->Setup(fx);
   return pool;
 }

@@ -87,6 +87,13 @@ Matrix4x4 Camera::cameraToWorldMatrix() const {
 
 Matrix4x4 Camera::worldToCameraMatrix() const { return cameraToWorldMatrix().inverse(); }
 
+Matrix4x4 Camera::drawnCameraToWorldMatrix() const {
+  const Transform* t = transform();
+  if (!t) return Matrix4x4::identity();
+  const Quaternion rotation = t->rotation() * Quaternion::AngleAxis(shakeRoll_, Vector3::forward());
+  return Matrix4x4::TRS(t->position() + t->rotation() * shakeOffset_, rotation, Vector3::one());
+}
+
 // Maps camera space (z forward, left-handed) to clip space: x, y to [-w, w] and z from the near
 // plane (-w) to the far plane (+w), w = the point's depth. No axis is flipped, so the handedness
 // of the world carries through to the screen (front faces wind clockwise).

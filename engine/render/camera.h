@@ -87,6 +87,18 @@ class Camera final : public ComponentBase<Camera> {
 
   Matrix4x4 worldToCameraMatrix() const;
   Matrix4x4 cameraToWorldMatrix() const;
+
+  // A displacement of the drawn view only (camera shake): `offset` metres along the camera's own
+  // axes and `rollDegrees` about its forward axis. Rays and the conversions above ignore it, so
+  // what a tap hits never depends on a shake.
+  void set_shake(Vector3 offset, float rollDegrees) {
+    shakeOffset_ = offset;
+    shakeRoll_ = rollDegrees;
+  }
+  Vector3 shakeOffset() const { return shakeOffset_; }
+  float shakeRoll() const { return shakeRoll_; }
+  // The pose the view is drawn from: the transform's, shaken.
+  Matrix4x4 drawnCameraToWorldMatrix() const;
   Matrix4x4 projectionMatrix() const;
 
   Vector3 WorldToViewportPoint(Vector3 world) const;
@@ -118,6 +130,8 @@ class Camera final : public ComponentBase<Camera> {
   std::vector<Ref<Camera>> stack_;
   Rect rect_{0, 0, 1, 1};
   std::shared_ptr<RenderTexture> target_;
+  Vector3 shakeOffset_{};
+  float shakeRoll_ = 0;
   long registrySlot_ = -1;
   friend class RenderWorld;
 };

@@ -44,9 +44,9 @@ GLuint Compile(GLenum kind, const std::string& source) {
   return s;
 }
 
-GLuint Link(const char* vertexBody, const char* fragmentBody) {
+GLuint Link(const char* vertexBody, const std::string& fragmentBody) {
   GLuint vs = Compile(GL_VERTEX_SHADER, GlBackend::ShaderSource(vertexBody, false));
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, GlBackend::ShaderSource(fragmentBody, false));
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, GlBackend::ShaderSource(fragmentBody.c_str(), false));
   if (!vs || !fs) return 0;
   GLuint p = glCreateProgram();
   glAttachShader(p, vs);
@@ -72,6 +72,35 @@ void Mat3FromModel(const Matrix4x4& model, float out[9]) {
   const Matrix4x4 inv = model.inverse();
   for (int c = 0; c < 3; ++c)
     for (int r = 0; r < 3; ++r) out[c * 3 + r] = inv.at(c, r);
+}
+
+// The lit program's shading branch for a material.
+int ShaderCode(ShaderKind kind) {
+  switch (kind) {
+    case ShaderKind::Lit: return 1;
+    case ShaderKind::Unlit: return 0;
+    case ShaderKind::Water: return 2;
+    case ShaderKind::Sky: return 3;
+  }
+  return 0;
+}
+
+// The sky's colours and the water's foam circles of a sea or sky material.
+void SetSkyAndSea(const Material& m, GLint zenithLoc, GLint horizonLoc, GLint foamLoc) {
+  static constexpr const char* kFoam[kWaterFoamCircles] = {"_Foam0", "_Foam1", "_Foam2", "_Foam3",
+                                                           "_Foam4", "_Foam5", "_Foam6", "_Foam7"};
+  const Color z = m.GetColor("_ZenithColor"), h = m.GetColor("_HorizonColor");
+  glUniform3f(zenithLoc, z.r, z.g, z.b);
+  glUniform3f(horizonLoc, h.r, h.g, h.b);
+  float foam[4 * kWaterFoamCircles];
+  for (int i = 0; i < kWaterFoamCircles; ++i) {
+    const Color f = m.shader() == ShaderKind::Water ? m.GetColor(kFoam[i]) : Color(0, 0, 0, 0);
+    foam[i * 4 + 0] = f.r;
+    foam[i * 4 + 1] = f.g;
+    foam[i * 4 + 2] = f.b;
+    foam[i * 4 + 3] = f.a;
+  }
+  glUniform4fv(foamLoc, kWaterFoamCircles, foam);
 }
 
 }  // namespace
@@ -103,7 +132,7 @@ struct GlBackend::Impl {
   };
 
   bool ok = false;
-  Program lit, depth, flat;
+  Program lit, sea, depth, flat;
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   std::unordered_map<const Texture*, GpuTexture> textures;
   GLuint white = 0;
@@ -403,10 +432,11 @@ GlBackend::GlBackend(int samples) : impl_(std::make_unique<Impl>()) {
     Log::Error("GlBackend: OpenGL 3.3 is needed, the context offers " + std::to_string(epoxy_gl_version()));
     return;
   }
-  s.lit.id = Link(gl_shaders::kLitVertex, gl_shaders::kLitFragment);
+  s.lit.id = Link(gl_shaders::kLitVertex, std::string(gl_shaders::kLitFragmentHead) + gl_shaders::kLitFragment);
+  s.sea.id = Link(gl_shaders::kLitVertex, std::string(gl_shaders::kLitFragmentHead) + gl_shaders::kSeaFragment);
   s.depth.id = Link(gl_shaders::kDepthVertex, gl_shaders::kDepthFragment);
   s.flat.id = Link(gl_shaders::kFlatVertex, gl_shaders::kFlatFragment);
-  if (!s.lit.id || !s.depth.id || !s.flat.id) return;
+  if (!s.lit.id || !s.sea.id || !s.depth.id || !s.flat.id) return;
   glGenTextures(1, &s.white);
   glBindTexture(GL_TEXTURE_2D, s.white);
   const std::uint8_t px[4] = {255, 255, 255, 255};
@@ -426,6 +456,7 @@ GlBackend::~GlBackend() {
   for (auto& [k, t] : s.textures) s.DeleteTexture(t);
   glDeleteTextures(1, &s.white);
   glDeleteProgram(s.lit.id);
+  glDeleteProgram(s.sea.id);
   glDeleteProgram(s.depth.id);
   glDeleteProgram(s.flat.id);
   if (s.frameFbo) {
@@ -513,26 +544,10 @@ void GlBackend::RenderShadowMap(std::span<const DrawItem> casters, const Matrix4
 
 void GlBackend::DrawMeshes(const ViewData& view, const LightData& light, const FogData& fog, std::span<const DrawItem> items) {
   Impl& s = *impl_;
-  auto& p = s.lit;
   glViewport(static_cast<GLint>(view.viewport.x), static_cast<GLint>(view.viewport.y),
              static_cast<GLsizei>(view.viewport.width), static_cast<GLsizei>(view.viewport.height));
   glEnable(GL_DEPTH_TEST);
-  glUseProgram(p.id);
-  glUniformMatrix4fv(p.Loc("uViewProj"), 1, GL_FALSE, view.viewProjection.m.data());
-  glUniform1i(p.Loc("uMainTex"), 0);
-  glUniform1i(p.Loc("uShadowMap"), 1);
-  const Vector3 d = light.direction;
-  glUniform3f(p.Loc("uLightDir"), d.x, d.y, d.z);
-  const Color lc = light.enabled ? light.color : Color::black();
-  glUniform3f(p.Loc("uLightColor"), lc.r, lc.g, lc.b);
-  glUniform3f(p.Loc("uAmbientSky"), light.ambientSky.r, light.ambientSky.g, light.ambientSky.b);
-  glUniform3f(p.Loc("uAmbientGround"), light.ambientGround.r, light.ambientGround.g, light.ambientGround.b);
   const bool shadows = light.shadows && s.shadowReady;
-  glUniformMatrix4fv(p.Loc("uShadowViewProj"), 1, GL_FALSE, light.shadowViewProjection.m.data());
-  glUniform1f(p.Loc("uShadowStrength"), light.shadowStrength);
-  glUniform1f(p.Loc("uShadowBias"), light.shadowBias);
-  glUniform1f(p.Loc("uShadowNormalOffset"), light.shadowNormalOffset);
-  glUniform1f(p.Loc("uShadowTexel"), s.shadowSize > 0 ? 1.0f / static_cast<float>(s.shadowSize) : 0.0f);
   glActiveTexture(GL_TEXTURE1);
   if (s.shadowTex) {
     glBindTexture(GL_TEXTURE_2D, s.shadowTex);
@@ -541,21 +556,55 @@ void GlBackend::DrawMeshes(const ViewData& view, const LightData& light, const F
     s.EnsureShadowMap(256);
     glBindTexture(GL_TEXTURE_2D, s.shadowTex);
   }
-  s.SetFog(p, fog, &view);
-  const GLint modelLoc = p.Loc("uModel"), normalLoc = p.Loc("uNormalMatrix"), colorLoc = p.Loc("uColor"),
-              emissionLoc = p.Loc("uEmission"), litLoc = p.Loc("uLit"), glossLoc = p.Loc("uGloss"),
-              uvLoc = p.Loc("uUvScaleOffset"), shadowsLoc = p.Loc("uShadows");
+  // The lit program draws every surface but the sea and the sky, which have their own; a switch
+  // sets the frame's uniforms of the program switched to.
+  Impl::Program* program = nullptr;
+  GLint modelLoc = -1, normalLoc = -1, colorLoc = -1, emissionLoc = -1, litLoc = -1, glossLoc = -1, uvLoc = -1,
+        shadowsLoc = -1, zenithLoc = -1, horizonLoc = -1, foamLoc = -1;
+  auto use = [&](Impl::Program& p) {
+    program = &p;
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.Loc("uViewProj"), 1, GL_FALSE, view.viewProjection.m.data());
+    glUniform1i(p.Loc("uMainTex"), 0);
+    glUniform1i(p.Loc("uShadowMap"), 1);
+    const Vector3 d = light.direction;
+    glUniform3f(p.Loc("uLightDir"), d.x, d.y, d.z);
+    const Color lc = light.enabled ? light.color : Color::black();
+    glUniform3f(p.Loc("uLightColor"), lc.r, lc.g, lc.b);
+    glUniform3f(p.Loc("uAmbientSky"), light.ambientSky.r, light.ambientSky.g, light.ambientSky.b);
+    glUniform3f(p.Loc("uAmbientGround"), light.ambientGround.r, light.ambientGround.g, light.ambientGround.b);
+    glUniformMatrix4fv(p.Loc("uShadowViewProj"), 1, GL_FALSE, light.shadowViewProjection.m.data());
+    glUniform1f(p.Loc("uShadowStrength"), light.shadowStrength);
+    glUniform1f(p.Loc("uShadowBias"), light.shadowBias);
+    glUniform1f(p.Loc("uShadowNormalOffset"), light.shadowNormalOffset);
+    glUniform1f(p.Loc("uShadowTexel"), s.shadowSize > 0 ? 1.0f / static_cast<float>(s.shadowSize) : 0.0f);
+    s.SetFog(p, fog, &view);
+    modelLoc = p.Loc("uModel"), normalLoc = p.Loc("uNormalMatrix"), colorLoc = p.Loc("uColor");
+    emissionLoc = p.Loc("uEmission"), litLoc = p.Loc("uLit"), glossLoc = p.Loc("uGloss");
+    uvLoc = p.Loc("uUvScaleOffset"), shadowsLoc = p.Loc("uShadows");
+    if (&p == &s.sea) {
+      zenithLoc = p.Loc("uZenith"), horizonLoc = p.Loc("uHorizon"), foamLoc = p.Loc("uFoam[0]");
+      glUniform1f(p.Loc("uTime"), view.time);
+    }
+  };
   const Material* current = nullptr;
   int currentShadows = -1;
   for (const auto& item : items) {
     const Material* m = item.material;
+    const bool sea = m->shader() == ShaderKind::Water || m->shader() == ShaderKind::Sky;
+    if (Impl::Program& wanted = sea ? s.sea : s.lit; program != &wanted) {
+      use(wanted);
+      current = nullptr;
+      currentShadows = -1;
+    }
     if (m != current) {
       current = m;
       const Color c = m->color();
       glUniform4f(colorLoc, c.r, c.g, c.b, c.a);
       const Color e = m->emissionColor();
       glUniform3f(emissionLoc, e.r, e.g, e.b);
-      glUniform1i(litLoc, m->shader() == ShaderKind::Lit ? 1 : 0);
+      glUniform1i(litLoc, ShaderCode(m->shader()));
+      if (sea) SetSkyAndSea(*m, zenithLoc, horizonLoc, foamLoc);
       glUniform1f(glossLoc, m->glossiness());
       glUniform4f(uvLoc, m->mainTextureScale().x, m->mainTextureScale().y, m->mainTextureOffset().x, m->mainTextureOffset().y);
       s.BindTexture(m->mainTexture().get());

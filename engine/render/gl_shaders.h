@@ -30,7 +30,9 @@ void main() {
 }
 )";
 
-inline constexpr const char* kLitFragment = R"(
+// The part of the lit and the sea fragment shaders that they share (inputs, uniforms, shadows,
+// fog); each shader is this head followed by its own body.
+inline constexpr const char* kLitFragmentHead = R"(
 precision highp float;
 in vec3 vWorldPos;
 in vec3 vNormal;
@@ -89,7 +91,9 @@ vec3 ApplyFog(vec3 c) {
   else f = exp(-(uFogParams.z * d) * (uFogParams.z * d));
   return mix(uFogColor, c, f);
 }
+)";
 
+inline constexpr const char* kLitFragment = R"(
 void main() {
   vec4 base = texture(uMainTex, vUv) * uColor * vColor;
   vec3 rgb = base.rgb;
@@ -108,6 +112,93 @@ void main() {
   fragColor = vec4(ApplyFog(rgb), base.a);
 }
 )";
+
+// The sea and the sky (uLit 2 and 3), kept out of the lit program so that every other surface runs
+// a shader no longer than it needs.
+inline constexpr const char* kSeaFragment = R"(
+uniform float uTime;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec4 uFoam[8];
+
+// The sky's colour along `dir`, without the sun (what the waves reflect).
+vec3 SkyGradient(vec3 dir) {
+  float y = dir.y;
+  return y >= 0.0 ? mix(uHorizon, uZenith, sqrt(clamp(y, 0.0, 1.0)))
+                  : mix(uHorizon, uColor.rgb, sqrt(clamp(-y, 0.0, 1.0)));
+}
+
+vec3 SkyColour(vec3 dir) {
+  float s = max(dot(dir, -uLightDir), 0.0);
+  return SkyGradient(dir) + uLightColor * (pow(s, 600.0) * 1.2 + pow(s, 12.0) * 0.12);
+}
+
+// One shadow-map sample (the sea needs no soft edge).
+float SeaShadow() {
+  if (uShadows == 0) return 1.0;
+  vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  return mix(1.0, texture(uShadowMap, vec3(p.xy, p.z - uShadowBias)), uShadowStrength);
+}
+
+// The slope of a sum of travelling waves at p (world x, z): long swell and shorter chop.
+vec2 WaveSlope(vec2 p, float t) {
+  // Direction, wave number, height; deep-water speeds (sqrt(g k)) worked out beforehand.
+  vec2 g = vec2(0.8, 0.6) * (0.035 * cos(dot(vec2(0.8, 0.6), p) * 0.35 + t * 1.85));
+  g += vec2(-0.45, 0.89) * (0.05 * cos(dot(vec2(-0.45, 0.89), p) * 0.71 + t * 2.64));
+  g += vec2(0.15, -0.99) * (0.065 * cos(dot(vec2(0.15, -0.99), p) * 1.3 + t * 3.57));
+  g += vec2(-0.93, -0.37) * (0.08 * cos(dot(vec2(-0.93, -0.37), p) * 2.3 + t * 4.75));
+  return g;
+}
+
+vec3 Water(vec3 base) {
+  float t = uTime;
+  vec2 p = vWorldPos.xz;
+  vec3 toEye = uCameraPos - vWorldPos;
+  float dist = length(toEye);
+  vec3 v = toEye / max(dist, 1e-4);
+  // Waves far away are finer than a pixel: their slopes fade out with distance.
+  vec2 slope = WaveSlope(p, t) * (1.0 / (1.0 + dist * 0.02));
+  vec3 n = normalize(vec3(-slope.x, 1.0, -slope.y));
+  float ndl = max(dot(n, -uLightDir), 0.0);
+  float shadow = SeaShadow();
+  vec3 body = base * (uAmbientSky * 0.9 + uLightColor * (0.35 + 0.65 * ndl) * shadow * 0.6);
+  vec3 r = reflect(-v, n);
+  r.y = abs(r.y);
+  float m = 1.0 - max(dot(n, v), 0.0);
+  float m2 = m * m;
+  float fresnel = 0.04 + 0.96 * m2 * m2 * m;
+  vec3 c = mix(body, SkyGradient(r), clamp(fresnel, 0.0, 1.0) * 0.85);
+  vec3 h = normalize(v - uLightDir);
+  c += uLightColor * (pow(max(dot(n, h), 0.0), 220.0) * 1.6 * shadow);
+  // Foam: broken rings around whatever stands in the water, drifting with the waves.
+  float foam = 0.0;
+  for (int i = 0; i < 8; ++i) {
+    vec4 f = uFoam[i];
+    if (f.w <= 0.0) continue;
+    float d = length(p - f.xy) - f.z;
+    if (d > 2.2 || d < -0.35) continue;
+    float ring = smoothstep(0.9, 0.0, d) * smoothstep(-0.35, 0.0, d);
+    float wake = smoothstep(2.2, 0.0, d) * smoothstep(-0.35, 0.0, d) * 0.45;
+    foam = max(foam, (ring + wake) * f.w);
+  }
+  if (foam > 0.0) {
+    float breakup = 0.55 + 0.45 * sin(p.x * 5.1 + t * 1.3 + sin(p.y * 3.7 - t)) * sin(p.y * 4.3 - t * 1.1);
+    foam = clamp(foam * breakup * 1.6, 0.0, 1.0);
+    c = mix(c, vec3(0.96, 0.98, 1.0) * (0.75 + 0.25 * ndl), foam);
+  }
+  // The far sea melts into the horizon.
+  return mix(c, uHorizon, smoothstep(80.0, 700.0, dist));
+}
+
+void main() {
+  vec4 base = texture(uMainTex, vUv) * uColor * vColor;
+  if (uLit == 2) fragColor = vec4(ApplyFog(Water(base.rgb)), base.a);
+  else fragColor = vec4(ApplyFog(SkyColour(normalize(vWorldPos - uCameraPos))), 1.0);
+}
+)";
+
+
 
 inline constexpr const char* kDepthVertex = R"(
 layout(location = 0) in vec3 aPosition;

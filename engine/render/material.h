@@ -23,7 +23,18 @@ class Texture;
 enum class ShaderKind {
   Lit,     // directional light, ambient, shadows, fog
   Unlit,   // colour × texture, fog
+  // The sea, on a horizontal surface: moving waves in its normals, the sky reflected more towards
+  // the horizon, the sun's glitter, the far water fading into "_HorizonColor" and foam rings
+  // around the circles "_Foam0" .. "_Foam7" (colours read as x, z, radius, strength; strength 0 =
+  // none). The main colour is the deep water's; "_ZenithColor" and "_HorizonColor" are the sky's.
+  Water,
+  // A sky seen from inside a large mesh around the view: "_HorizonColor" at the horizon rising to
+  // "_ZenithColor" overhead, the main colour below the horizon, and a glow around the sun.
+  Sky,
 };
+
+// How many foam circles a water material holds.
+inline constexpr int kWaterFoamCircles = 8;
 
 enum class RenderMode {
   Opaque,

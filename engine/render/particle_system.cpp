@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/render/render_world.h"
 
 namespace engine {
 
@@ -35,6 +36,7 @@ ParticleSystem::ParticleSystem(const ParticleSystem& o)
       sizeOverLifetimeStart(o.sizeOverLifetimeStart),
       sizeOverLifetimeEnd(o.sizeOverLifetimeEnd),
       useUnscaledTime(o.useUnscaledTime),
+      velocityStretch(o.velocityStretch),
       maxParticles_(o.maxParticles_) {}
 
 void ParticleSystem::set_maxParticles(int n) {
@@ -57,6 +59,24 @@ void ParticleSystem::Play() {
   nextBurst_ = 0;
   playing_ = true;
   Simulate(0.0f);  // bursts at time 0 appear on the frame the system starts
+  if (const Transform* t = gameObject() ? transform() : nullptr; t && simulationSpace == ParticleSpace::World) {
+    startPose_ = Matrix4x4::TRS(t->position(), t->rotation(), Vector3::one());
+    startPoseHeld_ = true;
+  }
+}
+
+void ParticleSystem::FollowStartPose() {
+  if (!startPoseHeld_) return;
+  startPoseHeld_ = false;
+  const Transform* t = transform();
+  const Matrix4x4 now = Matrix4x4::TRS(t->position(), t->rotation(), Vector3::one());
+  if (now.m == startPose_.m) return;
+  const Matrix4x4 move = now * startPose_.inverse();
+  for (int i = 0; i < count_; ++i) {
+    Particle& p = pool_[static_cast<size_t>(i)];
+    p.position = move.MultiplyPoint(p.position);
+    p.velocity = move.MultiplyVector(p.velocity);
+  }
 }
 
 void ParticleSystem::Stop(bool clear) {
@@ -67,7 +87,7 @@ void ParticleSystem::Stop(bool clear) {
 void ParticleSystem::EmitOne() {
   // A system that belongs to no object has no engine, so no generator to draw from.
   if (count_ >= maxParticles_ || pool_.empty() || !gameObject()) return;
-  Random& rnd = engine().random();
+  Random& rnd = RenderWorld::Of(engine()).effectsRandom();
   Vector3 dir;
   switch (shape) {
     case ParticleShape::Sphere:
@@ -84,9 +104,14 @@ void ParticleSystem::EmitOne() {
       dir = {r * std::cos(a), r * std::sin(a), z};
       break;
     }
+    case ParticleShape::Ring: {
+      const float a = rnd.Range(0.0f, 6.2831853f);
+      dir = {std::cos(a), std::sin(a), 0};
+      break;
+    }
   }
   Particle& p = pool_[static_cast<size_t>(count_++)];
-  Vector3 local = dir * (shapeRadius * rnd.value());
+  Vector3 local = dir * (shape == ParticleShape::Ring ? shapeRadius : shapeRadius * rnd.value());
   Vector3 vel = dir * rnd.Range(minSpeed, maxSpeed);
   const Transform* t = transform();
   if (simulationSpace == ParticleSpace::World && t) {
@@ -156,6 +181,7 @@ float ParticleSystem::CurrentSize(const Particle& p) const {
 }
 
 void ParticleSystem::Update() {
+  FollowStartPose();
   const Time& clock = engine().time();
   Simulate(useUnscaledTime ? clock.unscaledDeltaTime() : clock.deltaTime());
 }

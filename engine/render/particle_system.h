@@ -6,11 +6,17 @@
 // gravity. Colour and size change over each particle's life (start → end, multiplied with the
 // particle's start colour and size). Particles are camera-facing quads, blended by the material's
 // render mode (alpha unless the material is additive); with no texture a soft round dot is used.
-// The particle storage is sized once (maxParticles), so playing allocates nothing.
+// The particle storage is sized once (maxParticles), so playing allocates nothing. Its random
+// draws come from the render world's effects generator, never from the engine's shared one.
+//
+// A world-space system emits its first burst where its object stands when it starts; an object
+// that is moved or turned later in that same frame (an effect pool hands out a copy, then the
+// caller places it) takes the burst along, so the burst appears where it was placed.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/math/matrix4x4.h"
 #include "engine/math/vector3.h"
 #include "engine/render/color.h"
 #include "engine/render/renderer.h"
@@ -24,7 +30,9 @@ struct ParticleBurst {
   int count = 10;
 };
 
-enum class ParticleShape { Sphere, Hemisphere, Cone };
+// Ring: on a circle of shapeRadius around the object's forward axis, leaving outwards in the
+// circle's plane (a shock ring when the forward axis points up).
+enum class ParticleShape { Sphere, Hemisphere, Cone, Ring };
 enum class ParticleSpace { World, Local };
 
 struct Particle {
@@ -62,6 +70,9 @@ class ParticleSystem final : public ComponentBase<ParticleSystem, Renderer> {
   Color colorOverLifetimeStart = Color::white(), colorOverLifetimeEnd = {1, 1, 1, 0};
   float sizeOverLifetimeStart = 1.0f, sizeOverLifetimeEnd = 1.0f;
   bool useUnscaledTime = false;
+  // > 0: particles are drawn stretched along their motion, by this many seconds of their speed
+  // (sparks, streaks, drops); 0: round quads.
+  float velocityStretch = 0.0f;
 
   int maxParticles() const { return maxParticles_; }
   void set_maxParticles(int n);
@@ -88,9 +99,12 @@ class ParticleSystem final : public ComponentBase<ParticleSystem, Renderer> {
 
   void OnEnable() override;
   void Update() override;
+  void LateUpdate() override { FollowStartPose(); }
 
  private:
   void EmitOne();
+  // Moves the particles of a burst started this frame with the object's pose since the start.
+  void FollowStartPose();
   std::vector<Particle> pool_;
   int maxParticles_ = 200;
   int count_ = 0;
@@ -98,6 +112,8 @@ class ParticleSystem final : public ComponentBase<ParticleSystem, Renderer> {
   float emitAccumulator_ = 0;
   size_t nextBurst_ = 0;
   bool playing_ = false;
+  bool startPoseHeld_ = false;   // the first burst has not yet followed the object's pose
+  Matrix4x4 startPose_;          // the object's position and rotation when it started
 };
 
 }  // namespace engine

@@ -38,6 +38,7 @@ struct ViewData {
   Matrix4x4 viewProjection;
   Vector3 cameraPosition;
   Rect viewport;  // pixels within the target
+  float time = 0;  // unscaled seconds, for surfaces that move by themselves (the sea)
 };
 
 struct LightData {

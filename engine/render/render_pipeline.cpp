@@ -267,10 +267,12 @@ void RenderPipeline::CollectForCamera(const Camera& camera, const ViewData& view
 
 void RenderPipeline::DrawCamera(Camera& camera, bool base, const LightData& light, const FogData& fog) {
   ViewData view;
-  view.view = camera.worldToCameraMatrix();
+  const Matrix4x4 drawnPose = camera.drawnCameraToWorldMatrix();
+  view.view = drawnPose.inverse();
   view.projection = camera.projectionMatrix();
   view.viewProjection = view.projection * view.view;
-  view.cameraPosition = camera.transform()->position();
+  view.cameraPosition = drawnPose.MultiplyPoint(Vector3::zero());
+  view.time = engine_.time().unscaledTime();
   view.viewport = camera.pixelRect();
   const CameraClearFlags flags = camera.clearFlags();
   if (base)
@@ -368,8 +370,18 @@ void RenderPipeline::BuildDynamic(const Renderer& r, const ViewData& view, Vecto
         const Particle& p = parts[i];
         const Vector3 pos = local ? m.MultiplyPoint(p.position) : p.position;
         const float half = ps.CurrentSize(p) * 0.5f;
-        const float a = p.rotation * kDeg2Rad, ca = std::cos(a), sa = std::sin(a);
-        const Vector3 rx = (camRight * ca + camUp * sa) * half, ry = (camUp * ca - camRight * sa) * half;
+        Vector3 rx, ry;
+        const Vector3 motion = local ? m.MultiplyVector(p.velocity) : p.velocity;
+        // Stretched: the long side along the motion as seen from the camera, the short side across.
+        const Vector3 across = ps.velocityStretch > 0 ? Vector3::Cross(motion, pos - view.cameraPosition) : Vector3{};
+        if (across.sqrMagnitude() > 1e-8f) {
+          ry = motion * ps.velocityStretch * 0.5f + motion.normalized() * half;
+          rx = across.normalized() * half;
+        } else {
+          const float a = p.rotation * kDeg2Rad, ca = std::cos(a), sa = std::sin(a);
+          rx = (camRight * ca + camUp * sa) * half;
+          ry = (camUp * ca - camRight * sa) * half;
+        }
         const Color c = ps.CurrentColor(p) * tint;
         const auto base = static_cast<std::uint32_t>(dynVertices_.size());
         vert(pos - rx - ry, 0, 0, c);

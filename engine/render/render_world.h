@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/random.h"
 #include "engine/render/render_settings.h"
 
 namespace engine {
@@ -41,6 +42,11 @@ class RenderWorld {
   // The first enabled camera tagged "MainCamera".
   Camera* mainCamera() const;
 
+  // The generator that purely visual randomness draws from (particle directions, sizes, colours),
+  // apart from the engine's shared one: how many particles an effect shows never changes what the
+  // game draws, so a seeded run plays the same whatever its effects look like.
+  Random& effectsRandom() { return effectsRandom_; }
+
   // Shared built-in meshes ("Cube", "Sphere", ...) and the default lit white material.
   const std::shared_ptr<Mesh>& builtinMesh(PrimitiveType type);
   const std::shared_ptr<Material>& defaultMaterial();
@@ -70,6 +76,7 @@ class RenderWorld {
 
   Engine& engine_;
   RenderSettings settings_;
+  Random effectsRandom_;
   std::vector<Camera*> cameras_;
   std::vector<Light*> lights_;
   std::vector<Renderer*> renderers_;

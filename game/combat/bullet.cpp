@@ -8,11 +8,15 @@
 #include "engine/physics/colliders.h"
 #include "engine/physics/physics_world.h"
 #include "game/combat/blood_effect.h"
+#include "game/combat/bullet_tracer.h"
 #include "game/combat/fighter_balance.h"
 #include "game/combat/player.h"
 #include "game/combat/player_manager.h"
 #include "game/data/data.h"
+#include "game/effects/effect_pools.h"
+#include "game/effects/shake_requests.h"
 #include "game/flow/game_manager.h"
+#include "game/support/sound_manager.h"
 
 void Bullet::Setup(Links links) {
   _rigidbody = links.rigidbody;
@@ -25,6 +29,11 @@ void Bullet::Shoot(engine::Vector3 direction, float shootPower, bool isEnemy, fl
   _shooter = shooter;
   _bulletPower = bulletPower;
   if (isEnemy && _enemyBulletMaterial && _renderer) _renderer->set_sharedMaterial(_enemyBulletMaterial);
+  // An enemy's streak burns red, the user's yellow.
+  if (auto* tracer = GetComponent<BulletTracer>(); tracer && tracer->line() && isEnemy) {
+    tracer->line()->set_startColor(engine::Color(1.0f, 0.45f, 0.35f, 1.0f));
+    tracer->line()->set_endColor(engine::Color(1.0f, 0.2f, 0.15f, 0.0f));
+  }
   engine::Rigidbody* body = _rigidbody ? _rigidbody.get() : GetComponent<engine::Rigidbody>();
   if (!body) return;
   body->AddForce(direction * shootPower, engine::ForceMode::Impulse);
@@ -140,27 +149,36 @@ void Bullet::Hit(engine::Collider* collider, engine::Rigidbody* struckBody, engi
       balance->TakeHit(impulse - relativeVelocity * mass);
     }
   }
-  // The containers of the manager this bullet was fired under (the game's when it has none).
-  PlayerManager* pm = GetComponentInParent<PlayerManager>();
-  if (!pm && gm) pm = gm->player();
-  if (victim) {
-    if (engine::GameObject* tmpl = e.resources().LoadTemplate("Effects/Bloods")) {
-      engine::Transform* parent = pm && pm->effectParent() ? pm->effectParent()->transform() : nullptr;
-      engine::GameObject* blood = e.scene().Instantiate(*tmpl, parent);
-      if (auto* fx = blood->GetComponent<BloodEffect>()) fx->Set(victim->bloodEffectType());
-      blood->transform()->SetPositionAndRotation(here, transform()->rotation());
-      blood->SetActive(true);
-    }
-  }
-  if (_hitfx) {
-    engine::Transform* parent = pm && pm->bulletParent() ? pm->bulletParent()->transform() : nullptr;
-    engine::GameObject* fx = e.scene().Instantiate(*_hitfx, here, engine::Quaternion::identity(), parent);
-    fx->SetActive(true);
-  }
+  ShowHit(victim, here);
   // Out of the world at once: nothing else is touched by a spent bullet in the steps left before
   // it is gone.
   gameObject()->SetActive(false);
   e.scene().Destroy(gameObject());
+}
+
+void Bullet::ShowHit(const Player* victim, engine::Vector3 here) {
+  engine::Engine& e = engine();
+  EffectPools& pools = EffectPools::Of(e);
+  // Under the containers of the manager this bullet was fired under (the game's when it has none).
+  GameManager* gm = GameManager::instance();
+  PlayerManager* pm = GetComponentInParent<PlayerManager>();
+  if (!pm && gm) pm = gm->player();
+  if (victim) {
+    engine::Transform* parent = pm && pm->effectParent() ? pm->effectParent()->transform() : nullptr;
+    if (engine::GameObject* tmpl = e.resources().LoadTemplate("Effects/Bloods")) {
+      engine::GameObject* blood = pools.Play(*tmpl, here, transform()->rotation(), parent);
+      if (auto* fx = blood->GetComponent<BloodEffect>()) fx->Set(victim->bloodEffectType());
+    }
+    ShakeRequests::Of(e).Add(victim->isUser() ? ShakeRequests::kUserHit : ShakeRequests::kEnemyHit);
+  }
+  engine::Transform* bullets = pm && pm->bulletParent() ? pm->bulletParent()->transform() : nullptr;
+  if (_hitfx) pools.Play(*_hitfx, here, engine::Quaternion::identity(), bullets);
+  const BulletTracer* tracer = GetComponent<BulletTracer>();
+  engine::GameObject* way = tracer ? e.resources().LoadTemplate("Effects/Tracer") : nullptr;
+  if (engine::GameObject* copy = way ? pools.Play(*way, here) : nullptr)
+    if (auto* fade = copy->GetComponent<TracerFade>(); fade && tracer->line())
+      fade->Show(tracer->start(), here, tracer->line()->startColor());
+  if (gm && gm->sound()) gm->sound()->PlaySe(victim ? "hit_flesh" : "hit_block", victim ? 0.0f : -6.0f);
 }
 
 

@@ -61,6 +61,9 @@ class Bullet : public engine::ComponentBase<Bullet>, public engine::CollisionLis
   // side's velocity minus the bullet's.
   void Hit(engine::Collider* collider, engine::Rigidbody* struckBody, engine::Vector3 relativeVelocity,
            engine::Vector3 here);
+  // What a player sees, hears and feels of a hit at `here`: blood in the victim's colour and a
+  // shake of the view when a fighter was hit, the hit effect, the hit's sound.
+  void ShowHit(const Player* victim, engine::Vector3 here);
   // What lies first along the path the bullet took in the last step (its shooter aside); false
   // when nothing does.
   bool StruckAlongPath(engine::RaycastHit& hit) const;

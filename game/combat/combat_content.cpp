@@ -1,5 +1,4 @@
 #include "game/combat/combat_content.h"
-#include "game/effects/burst.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,14 +18,18 @@
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
+#include "engine/render/line_renderer.h"
 #include "game/combat/blood_effect.h"
 #include "game/combat/bullet.h"
+#include "game/combat/bullet_tracer.h"
 #include "game/combat/fighter_body.h"
 #include "game/combat/gun_base.h"
 #include "game/combat/gun_shape.h"
 #include "game/combat/player.h"
 #include "game/combat/player_manager.h"
 #include "game/data/constant.h"
+#include "game/effects/effect_recipes.h"
+#include "game/effects/effect_return.h"
 
 namespace {
 
@@ -76,10 +79,6 @@ void RegisterSkins(engine::Resources& res) {
 
 // ---- effects ----
 
-engine::ParticleSystem* Burst(GameObject* go, Color a, Color b, int count, float speed, float size, float life) {
-  return AddBurst(*go, BurstSpec{a, b, count, speed, size, life, 0.5f, 0.5f, 0.6f, 0.6f, 0, false});
-}
-
 GameObject* Template(engine::Scene& scene, const char* name) {
   GameObject* go = scene.CreateGameObject(name);
   go->SetActive(false);
@@ -88,26 +87,43 @@ GameObject* Template(engine::Scene& scene, const char* name) {
 
 GameObject* HitEffect(engine::Scene& scene) {
   GameObject* fx = Template(scene, "HitEffect");
-  Burst(fx, Color(1, 0.9f, 0.5f), Color(1, 0.6f, 0.2f), 10, 3, 0.08f, 0.35f);
-  fx->AddComponent<TimedDestroy>()->lifetime = 0.6f;
+  EffectRecipes::AddBulletHit(scene, *fx);
   return fx;
 }
 
 GameObject* Bloods(engine::Scene& scene) {
   GameObject* go = Template(scene, "Bloods");
   auto* blood = go->AddComponent<BloodEffect>();
-  const Color colours[3][2] = {{Color(0.2f, 0.45f, 1), Color(0.1f, 0.25f, 0.8f)},
-                               {Color(0.9f, 0.1f, 0.1f), Color(0.6f, 0.02f, 0.05f)},
-                               {Color(0.65f, 0.2f, 0.9f), Color(0.4f, 0.05f, 0.6f)}};
+  const Color colours[3][2] = {{Color(0.3f, 0.55f, 1), Color(0.08f, 0.2f, 0.75f)},
+                               {Color(0.95f, 0.12f, 0.1f), Color(0.55f, 0.02f, 0.05f)},
+                               {Color(0.75f, 0.3f, 0.95f), Color(0.4f, 0.05f, 0.6f)}};
   const char* names[3] = {"Blue", "Red", "Purple"};
   std::vector<engine::Ref<GameObject>> effects;
   for (int i = 0; i < 3; ++i) {
     GameObject* child = scene.CreateGameObject(names[i], go->transform());
-    Burst(child, colours[i][0], colours[i][1], 16, 2.5f, 0.1f, 0.6f)->gravityModifier = 1.0f;
+    EffectRecipes::AddBlood(scene, *child, colours[i][0], colours[i][1]);
     effects.emplace_back(child);
   }
   blood->Setup(std::move(effects));
-  go->AddComponent<TimedDestroy>()->lifetime = 1.0f;
+  go->AddComponent<EffectReturn>()->minimumLifetime = 0.2f;  // the whole burst goes back at once
+  return go;
+}
+
+std::shared_ptr<engine::Material> Glow() {
+  auto glow = engine::Material::Create(Color::white(), engine::ShaderKind::Unlit);
+  glow->set_renderMode(engine::RenderMode::Additive);
+  return glow;
+}
+
+// The way a bullet flew, left drawn for a moment after its hit.
+GameObject* TracerTemplate(engine::Scene& scene) {
+  GameObject* go = Template(scene, "Tracer");
+  auto* line = go->AddComponent<engine::LineRenderer>();
+  line->set_positionCount(2);
+  line->set_startWidth(0.14f);
+  line->set_endWidth(0.04f);
+  line->set_sharedMaterial(Glow());
+  go->AddComponent<TracerFade>()->Setup(line);
   return go;
 }
 
@@ -122,6 +138,16 @@ GameObject* BulletTemplate(engine::Scene& scene, GameObject* hitfx) {
   rb->set_collisionDetectionMode(engine::CollisionDetectionMode::ContinuousDynamic);
   auto* renderer = go->GetComponent<engine::MeshRenderer>();
   renderer->set_sharedMaterial(engine::Material::Create(Color(1.0f, 0.85f, 0.2f), engine::ShaderKind::Unlit));
+  // The streak behind it: its own object, so that its line is drawn unscaled.
+  GameObject* streak = scene.CreateGameObject("Tracer", go->transform());
+  auto* line = streak->AddComponent<engine::LineRenderer>();
+  line->set_positionCount(2);
+  line->set_startWidth(0.14f);
+  line->set_endWidth(0.03f);
+  line->set_startColor(Color(1.0f, 0.95f, 0.6f, 1.0f));
+  line->set_endColor(Color(1.0f, 0.6f, 0.15f, 0.0f));
+  line->set_sharedMaterial(Glow());
+  go->AddComponent<BulletTracer>()->Setup(line);
   go->AddComponent<Bullet>()->Setup(
       {.rigidbody = rb,
        .hitfx = hitfx,
@@ -155,12 +181,8 @@ GameObject* GunTemplate(engine::Scene& scene, const char* name, GunType type) {
   for (const GunPart& part : GunShape(type)) Part(scene, model, part.center, part.size, part.dark ? dark : furniture);
   GameObject* muzzle = scene.CreateGameObject("Muzzle", model->transform());
   muzzle->transform()->set_localPosition(GunMuzzle(type));
-  GameObject* flash = scene.CreateGameObject("MuzzleFlash", muzzle->transform());
-  auto* ps = Burst(flash, Color(1, 1, 0.7f), Color(1, 0.7f, 0.2f), 8, 1.5f, 0.12f, 0.12f);
-  ps->playOnAwake = false;
-  ps->gravityModifier = 0;
   gun->muzzleTransform = muzzle->transform();
-  gun->shootFX = ps;
+  gun->shootFX = EffectRecipes::AddMuzzleFlash(scene, *muzzle);
   return go;
 }
 
@@ -273,6 +295,7 @@ void InstallCombatContent(engine::Engine& e, PlayerManager& manager, const std::
   GameObject* hitfx = HitEffect(scene);
   res.RegisterTemplate("Effects/Hit", hitfx);
   res.RegisterTemplate("Effects/Bloods", Bloods(scene));
+  res.RegisterTemplate("Effects/Tracer", TracerTemplate(scene));
   res.RegisterTemplate("Bullet", BulletTemplate(scene, hitfx));
 
   GameObject* hand = GunTemplate<HandGun>(scene, "HandGun", GunType::HandGun);

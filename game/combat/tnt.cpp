@@ -10,6 +10,7 @@
 #include "game/combat/player.h"
 #include "game/combat/touching.h"
 #include "game/data/data.h"
+#include "game/effects/effect_pools.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/manual_coroutine.h"
 #include "game/level/level.h"
@@ -38,10 +39,8 @@ engine::Routine Tnt::CoExplode() {
   if (!_fx) _fx = engine().resources().LoadTemplate(std::string(BlockBehaviour::kExplosionPath));
   if (engine::GameObject* fx = _fx.get()) {
     engine::Transform* parent = level && level->currentLevel ? level->currentLevel->transform() : transform()->parent();
-    engine::GameObject* copy = engine().scene().Instantiate(*fx, parent);
-    copy->transform()->set_position(centre);
+    engine::GameObject* copy = EffectPools::Of(engine()).Play(*fx, centre, engine::Quaternion::identity(), parent);
     copy->transform()->set_localScale({0.4f, 0.4f, 0.4f});
-    copy->SetActive(true);
   }
 
   if (MeshBreaker* breaker = _meshBreaker.get()) breaker->BreakAndExplode(centre, 爆発力, 爆発半径);

@@ -1,6 +1,6 @@
 #pragma once
 // On the water's trigger volume: a splash wherever something falls into the water, once the level
-// is running.
+// is running; a fighter's fall also shakes the view, anything else makes a splash sound.
 #include "engine/core/component.h"
 #include "engine/physics/collision.h"
 #include "game/effects/particle_manager.h"

@@ -6,6 +6,7 @@
 #include "game/combat/blocks.h"
 #include "game/combat/blood_effect.h"
 #include "game/combat/bullet.h"
+#include "game/combat/bullet_tracer.h"
 #include "game/combat/fighter_balance.h"
 
 namespace combat_test {
@@ -24,6 +25,12 @@ class BulletTest : public CombatScene {
     return b;
   }
   size_t Children(engine::GameObject* root) const { return root->transform()->children().size(); }
+  // Effects showing under `root` (played-out copies stay there hidden, for their pool).
+  size_t Shown(engine::GameObject* root) const {
+    size_t n = 0;
+    for (engine::Transform* c : root->transform()->children()) n += c->gameObject()->activeSelf() ? 1 : 0;
+    return n;
+  }
   engine::Ref<Bullet> bullet;
 };
 
@@ -81,6 +88,59 @@ TEST_F(BulletTest, CharacterHitShowsBloodInItsColour) {
   EXPECT_EQ(enemy->bloodEffectType(), EffectType::Red);
 }
 
+// Blood, hit effects and the ways bullets flew go back to their pools: a fighter shot sixty times,
+// once every third of a second, leaves no more copies than are showing at once.
+TEST_F(BulletTest, EffectsOfManyHitsReuseTheirCopies) {
+  Floor();
+  Player* enemy = Spawn(false, {0, 0, 6}, 180);
+  enemy->StopAutoShoot();
+  StaticBox({3, 1, 6}, {1, 2, 0.2f});
+  engine::GameObject* tracers = nullptr;
+  for (int i = 0; i < 60; ++i) {
+    Fire({0, 1.3f, 0}, {0, 0, 1}, false, 0.1f);
+    Fire({3, 1, 0}, {0, 0, 1}, false, 0.1f);
+    Frames(20);
+    if (!tracers)
+      if (engine::GameObject* root = scene().Find("EffectPools")) tracers = root;
+  }
+  EXPECT_LE(Children(manager->effectParent()), 3u) << "blood copies";
+  size_t hitCopies = 0;
+  for (engine::Transform* c : manager->bulletParent()->transform()->children())
+    hitCopies += c->gameObject()->name() == "HitEffect(Clone)" ? 1 : 0;
+  EXPECT_LE(hitCopies, 4u) << "hit effect copies (two hits at a time)";
+  ASSERT_TRUE(tracers) << "the ways the bullets flew were shown";
+  EXPECT_LE(tracers->transform()->childCount(), 3) << "copies of the ways bullets flew";
+}
+
+// In flight a bullet draws its streak back along its motion, never longer than the way it came;
+// once it hits, the way from the muzzle to the hit stays drawn for a moment and then hides.
+TEST_F(BulletTest, TracerStreaksBehindTheBulletAndLeavesItsWayDrawnAfterTheHit) {
+  StaticBox({0, 1, 30}, {2, 2, 0.2f});
+  Bullet* b = Fire({0, 1, 0}, {0, 0, 1}, false, 10);
+  auto* tracer = b->GetComponent<BulletTracer>();
+  ASSERT_TRUE(tracer && tracer->line());
+  Frames(2);  // a fixed step has moved it
+  ASSERT_TRUE(bullet);
+  const engine::Vector3 head = tracer->line()->GetPosition(0), tail = tracer->line()->GetPosition(1);
+  EXPECT_EQ(head, b->transform()->position());
+  EXPECT_LT(tail.z, head.z) << "behind the bullet";
+  EXPECT_GE(tail.z, 0.0f) << "not behind the muzzle";
+  EXPECT_LE(engine::Vector3::Distance(head, tail), tracer->length + 1e-4f);
+  for (int i = 0; i < 30 && bullet; ++i) Frames(1);
+  ASSERT_FALSE(bullet);
+  engine::GameObject* root = scene().Find("EffectPools");
+  ASSERT_TRUE(root);
+  ASSERT_EQ(root->transform()->childCount(), 1);
+  engine::GameObject* way = root->transform()->children()[0]->gameObject();
+  auto* line = way->GetComponent<engine::LineRenderer>();
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(way->activeSelf()) << "shown on the frame of the hit";
+  EXPECT_NEAR(line->GetPosition(1).z, 0, 1e-3f) << "from the muzzle";
+  EXPECT_NEAR(line->GetPosition(0).z, 29.9f, 0.3f) << "to the hit";
+  Frames(30);
+  EXPECT_FALSE(way->activeSelf()) << "faded and back in its pool";
+}
+
 // A bullet's contact with a moving body is solved inside the step, and depending on where the step
 // ends the bullet may leave it deflected before any contact is reported; the hit counts all the
 // same, whatever the distance it was fired from.
@@ -99,8 +159,8 @@ TEST_F(BulletTest, AHitOnAMovingBodyCountsFromAnyDistance) {
     blockObj->AddComponent<engine::BoxCollider>();
     blockObj->AddComponent<engine::Rigidbody>()->set_mass(2);
     auto* block = blockObj->AddComponent<Block>();
-    Frames(70);  // long enough for the blood of the case before to be gone
-    const size_t bloodBefore = Children(manager->effectParent());
+    Frames(70);  // long enough for the blood of the case before to have played out
+    const size_t bloodBefore = Shown(manager->effectParent());
     const engine::Vector3 from{0.05f, 2.0f, 0}, at{0, 1.0f, distance};
     Fire(from, (at - from).normalized(), true, 5);
     engine::Ref<Bullet> atFighter = bullet;
@@ -109,7 +169,7 @@ TEST_F(BulletTest, AHitOnAMovingBodyCountsFromAnyDistance) {
     Frames(20);
     EXPECT_FALSE(atFighter);
     EXPECT_FALSE(atBlock);
-    EXPECT_EQ(Children(manager->effectParent()), bloodBefore + 1) << "blood at the fighter";
+    EXPECT_EQ(Shown(manager->effectParent()), bloodBefore + 1) << "blood at the fighter";
     EXPECT_LT(enemy->GetComponent<FighterBalance>()->balance(), 1.0f) << "the hit spent the fighter's poise";
     EXPECT_EQ(block->被弾数, 1) << "the block counted the bullet";
     scene().DestroyImmediate(enemy->gameObject());

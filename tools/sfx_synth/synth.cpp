@@ -142,6 +142,68 @@ std::vector<float> Splash(std::uint32_t seed) {
   return s;
 }
 
+// A bullet into a body: a dull low thud under a short wet smack.
+std::vector<float> FleshHit(std::uint32_t seed) {
+  auto s = Buffer(0.22f);
+  Noise noise(seed);
+  Svf smack;
+  LowPass thudNoise;
+  float phase = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    float t = static_cast<float>(i) * kDt;
+    float n = noise.White();
+    smack.Step(n, 1400 - 900 * std::min(t / 0.05f, 1.0f), 2.5f);
+    float wet = smack.band() * Env(t, 0.001f, 0.03f) * 2.2f;
+    phase += 2 * kPi * (110 * (0.6f + 0.4f * std::exp(-t / 0.02f))) * kDt;
+    float thud = std::sin(phase) * Env(t, 0.002f, 0.05f) * 1.1f + thudNoise.Step(n, 300) * Env(t, 0.001f, 0.04f) * 1.5f;
+    s[i] = wet + thud;
+  }
+  return s;
+}
+
+// A bullet into a wooden block: a bright knock with a short hollow ring.
+std::vector<float> BlockHit(std::uint32_t seed) {
+  auto s = Buffer(0.2f);
+  Noise noise(seed);
+  Svf click;
+  const float modes[][3] = {{620, 1.0f, 0.035f}, {1340, 0.55f, 0.022f}, {2270, 0.3f, 0.014f}};
+  for (size_t i = 0; i < s.size(); ++i) {
+    float t = static_cast<float>(i) * kDt;
+    click.Step(noise.White(), 3500, 1.5f);
+    float v = click.band() * Env(t, 0.0005f, 0.006f) * 2.0f;
+    for (const auto& m : modes) v += m[1] * std::sin(2 * kPi * m[0] * t) * Env(t, 0.0008f, m[2]);
+    s[i] = v;
+  }
+  return s;
+}
+
+// The shark's bite: the rush of its lunge, a crunch of teeth and water closing over.
+std::vector<float> SharkBite(std::uint32_t seed) {
+  auto s = Buffer(0.8f);
+  Noise noise(seed);
+  LowPass rush, crunchLp;
+  Svf wash;
+  float phase = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    float t = static_cast<float>(i) * kDt;
+    float n = noise.White();
+    float lunge = rush.Step(n, 400 + 1500 * std::min(t / 0.12f, 1.0f)) * Env(t, 0.08f, 0.06f) * 1.4f;
+    // The crunch: a few hard clicks close together at about 0.12 s.
+    float u = t - 0.12f;
+    float crunch = 0;
+    if (u > 0) {
+      float grains = (std::sin(2 * kPi * 38 * u) > 0.3f ? 1.0f : 0.3f);
+      crunch = crunchLp.Step(n, 2400) * grains * Env(u, 0.001f, 0.05f) * 3.0f;
+      phase += 2 * kPi * (70 + 60 * std::exp(-u / 0.04f)) * kDt;
+      crunch += std::sin(phase) * Env(u, 0.002f, 0.09f) * 1.2f;
+    }
+    wash.Step(n, 700 + 900 * std::exp(-t / 0.3f), 1.0f);
+    float water = wash.band() * Env(t, 0.15f, 0.22f) * 1.2f;
+    s[i] = lunge + crunch + water;
+  }
+  return s;
+}
+
 std::vector<float> Chime() {
   auto s = Buffer(1.1f);
   // A rising major arpeggio of small bells, each a few inharmonic partials with their own decays.
@@ -196,6 +258,28 @@ std::vector<Effect> MakeAll() {
     auto s = Splash(53);
     Finish(s, 0.8f, 1.2f);
     all.push_back({"water_character", std::move(s)});
+  }
+  {
+    auto s = Splash(61);
+    // Something small falling in: the same wash, shorter and higher.
+    s.resize(s.size() * 2 / 3);
+    Finish(s, 0.7f, 1.1f);
+    all.push_back({"water_splash", std::move(s)});
+  }
+  {
+    auto s = FleshHit(67);
+    Finish(s, 0.85f, 1.5f);
+    all.push_back({"hit_flesh", std::move(s)});
+  }
+  {
+    auto s = BlockHit(71);
+    Finish(s, 0.75f, 1.2f);
+    all.push_back({"hit_block", std::move(s)});
+  }
+  {
+    auto s = SharkBite(79);
+    Finish(s, 0.89f, 1.4f);
+    all.push_back({"shark_bite", std::move(s)});
   }
   {
     auto s = Chime();

@@ -13,7 +13,8 @@ struct Effect {
   std::vector<float> samples;  // mono, kSampleRate
 };
 
-// "gun_fire", "gun_machingun_shot", "gun_shotgun_shot", "tnt", "water_character", "reward".
+// "gun_fire", "gun_machingun_shot", "gun_shotgun_shot", "tnt", "water_character", "water_splash",
+// "hit_flesh", "hit_block", "shark_bite", "reward".
 std::vector<Effect> MakeAll();
 
 }  // namespace sfx

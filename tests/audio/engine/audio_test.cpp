@@ -223,7 +223,8 @@ TEST_F(NullAudioTest, ClipsLoadAsynchronouslyByResourcePath) {
 
 #ifdef TIDEFIRE_SOUNDS_DIR
 TEST(SynthesizedSoundsTest, EveryEffectLoadsBackShortAndWellLevelled) {
-  for (const char* name : {"gun_fire", "gun_machingun_shot", "gun_shotgun_shot", "tnt", "water_character", "reward"}) {
+  for (const char* name : {"gun_fire", "gun_machingun_shot", "gun_shotgun_shot", "tnt", "water_character",
+                           "water_splash", "hit_flesh", "hit_block", "shark_bite", "reward"}) {
     SCOPED_TRACE(name);
     AudioClip clip;
     std::string error;
