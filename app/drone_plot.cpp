@@ -237,26 +237,19 @@ PlotOutcome PlotResults(const std::filesystem::path& dir) {
     return out;
   }
   bool found = false;
-  if (auto genetic = GeneticTrend(dir, out.problems)) {
+  // Draws a trend as NAME.png and NAME.svg in the folder.
+  auto draw = [&](const auto& trend, const char* name) {
     found = true;
     std::string error;
-    if (DrawTrendPlot(*genetic, dir / "fitness_trend", error)) {
-      out.written.push_back(dir / "fitness_trend.png");
-      out.written.push_back(dir / "fitness_trend.svg");
+    if (DrawTrendPlot(trend, dir / name, error)) {
+      out.written.push_back(dir / (std::string(name) + ".png"));
+      out.written.push_back(dir / (std::string(name) + ".svg"));
     } else {
       out.problems.push_back(error);
     }
-  }
-  if (auto twiddle = TwiddleTrend(dir, out.problems)) {
-    found = true;
-    std::string error;
-    if (DrawTrendPlot(*twiddle, dir / "twiddle_trend", error)) {
-      out.written.push_back(dir / "twiddle_trend.png");
-      out.written.push_back(dir / "twiddle_trend.svg");
-    } else {
-      out.problems.push_back(error);
-    }
-  }
+  };
+  if (auto genetic = GeneticTrend(dir, out.problems)) draw(*genetic, "fitness_trend");
+  if (auto twiddle = TwiddleTrend(dir, out.problems)) draw(*twiddle, "twiddle_trend");
   if (!found && out.problems.empty())
     out.problems.push_back(dir.string() + ": holds no tuning results to plot (no genetic or twiddle summary.json)");
   return out;
