@@ -133,15 +133,18 @@ void GAmanager::storeRecord(const geneticRecord& r) {
   ++fillIndx;
 }
 
-void GAmanager::storeDataAboutIndividualLife(geneticBehaviour* ge) {
-  if (!ge) return;
+geneticRecord RecordOfLife(geneticBehaviour& ge) {
   geneticRecord r;
-  const auto keys = ge->getKeys();
+  const auto keys = ge.getKeys();
   r.genome.assign(keys.begin(), keys.end());
-  r.fitness = ge->fitness();
-  r.id = ge->getID();
-  r.numberOfSonsCreated = ge->numberOfSonsCreated;
-  storeRecord(r);
+  r.fitness = ge.fitness();
+  r.id = ge.getID();
+  r.numberOfSonsCreated = ge.numberOfSonsCreated;
+  return r;
+}
+
+void GAmanager::storeDataAboutIndividualLife(geneticBehaviour* ge) {
+  if (ge) storeRecord(RecordOfLife(*ge));
 }
 
 void GAmanager::addDataToDs(std::span<const float> data) {

@@ -61,6 +61,9 @@ struct geneticRecord {
   float numberOfSonsCreated = 0;
 };
 
+// What an individual reports of its life: its genes, fitness, serial number and children.
+geneticRecord RecordOfLife(geneticBehaviour& ge);
+
 // Fitness figures of one generation's reports.
 struct generationFigures {
   int generation = 0;

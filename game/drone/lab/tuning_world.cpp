@@ -14,13 +14,7 @@ namespace drone {
 
 void individualRelay::storeDataAboutIndividualLife(geneticBehaviour* ge) {
   if (!ge) return;
-  geneticRecord r;
-  const auto keys = ge->getKeys();
-  r.genome.assign(keys.begin(), keys.end());
-  r.fitness = ge->fitness();
-  r.id = ge->getID();
-  r.numberOfSonsCreated = ge->numberOfSonsCreated;
-  report = std::move(r);
+  report = RecordOfLife(*ge);
   reportNote = static_cast<int>(notes.size());  // the note this frame is about to add
 }
 
