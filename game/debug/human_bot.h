@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/math/vector3.h"
+#include "engine/ui/event_system.h"
 
 namespace engine {
 class Engine;
@@ -62,6 +63,9 @@ class HumanBot {
   std::optional<HumanProfile> profile_;
   const void* level_ = nullptr;
   std::vector<Seen> seen_;
+  // Scratch kept between steps so a steady step allocates nothing.
+  std::vector<Seen> visible_;
+  std::vector<engine::RaycastResult> hits_;
   const Player* target_ = nullptr;
   double lostAt_ = -1e9;    // when the previous target was lost
   double readyAt_ = 0;      // the reaction to the current target ends
