@@ -100,6 +100,13 @@ TEST_F(WorldServicesTest, VibrationFollowsTheUsersSetting) {
   VibrationManager orphan;
   orphan.Short();
   EXPECT_EQ(haptics->played().size(), 2u) << "no data, no pulse";
+
+  // A long run keeps a bounded record: the latest patterns and a count of all of them.
+  for (int i = 0; i < 1000; ++i) vibration.Short();
+  vibration.ClearLevel();
+  EXPECT_EQ(haptics->played().size(), engine::RecordingHaptics::kKept);
+  EXPECT_EQ(haptics->played().back(), engine::HapticPattern::Success);
+  EXPECT_EQ(haptics->count(engine::HapticPattern::HeavyImpact), 1001);
 }
 
 TEST_F(WorldServicesTest, FocusPositionFitsBothPointsOnTheFrustumEdges) {
