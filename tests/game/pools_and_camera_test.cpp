@@ -102,6 +102,7 @@ TEST_F(WorldServicesTest, VibrationFollowsTheUsersSetting) {
   EXPECT_EQ(haptics->played().size(), 2u) << "no data, no pulse";
 
   // A long run keeps a bounded record: the latest patterns and a count of all of them.
+  data.user.vibration = true;
   for (int i = 0; i < 1000; ++i) vibration.Short();
   vibration.ClearLevel();
   EXPECT_EQ(haptics->played().size(), engine::RecordingHaptics::kKept);
