@@ -38,13 +38,13 @@ void Canvas::OnDisable() {
 void Canvas::Forget() {
   graphics_.clear();
   nodes_.clear();
-  graphicsStale_ = true;
+  stale_ = true;
 }
 
-void Canvas::GraphicsChangedAt(GameObject& object) {
+void Canvas::ElementsChangedAt(GameObject& object) {
   for (Transform* t = object.transform(); t; t = t->parent())
     for (const auto& c : t->gameObject()->components())
-      if (auto* canvas = ComponentCast<Canvas>(c.get())) canvas->graphicsStale_ = true;
+      if (auto* canvas = ComponentCast<Canvas>(c.get())) canvas->stale_ = true;
 }
 
 std::size_t Canvas::Layout(int screenWidth, int screenHeight) {
@@ -71,13 +71,13 @@ std::size_t Canvas::Layout(int screenWidth, int screenHeight) {
   rt->ApplyLayout();
 
   std::size_t cursor = 0;
-  if (nodes_.empty() || !Matches(*gameObject(), cursor) || cursor != nodes_.size()) {
+  const bool recordHolds = !stale_ && !nodes_.empty() && Matches(*gameObject(), cursor) && cursor == nodes_.size();
+  if (!recordHolds) {
     nodes_.clear();
     Record(*gameObject(), 0);
-    graphicsStale_ = true;
   }
   const std::size_t placed = PlaceElements();
-  if (graphicsStale_) GatherGraphics();
+  if (!recordHolds) GatherGraphics();
   return placed;
 }
 
@@ -130,7 +130,7 @@ void Canvas::GatherGraphics() {
       if (auto* g = ComponentCast<Graphic>(c.get()); g && g->enabled() && !n.object->destroying())
         graphics_.push_back(g);
   }
-  graphicsStale_ = false;
+  stale_ = false;
   ++gatherings_;
 }
 

@@ -53,14 +53,15 @@ class Canvas final : public ComponentBase<Canvas> {
   std::size_t Layout(int screenWidth, int screenHeight);
   // The visible graphics of the last layout, back to front.
   const std::vector<Graphic*>& graphics() const { return graphics_; }
-  // How many times the graphics list has been gathered anew (it is kept while nothing that decides
-  // it changes).
+  // How many times the tree below has been recorded and its graphics gathered anew (they are kept
+  // while nothing that decides them changes).
   std::size_t graphicsGatherings() const { return gatherings_; }
   // Order of enabling, for stable sorting among equal sorting orders.
   long enableSerial() const { return enableSerial_; }
 
-  // Tells every canvas on `object` or above it that a graphic there was enabled or disabled.
-  static void GraphicsChangedAt(GameObject& object);
+  // Tells every canvas on `object` or above it that a graphic or a rectangle there was enabled,
+  // disabled or destroyed, so that the next layout records the tree anew.
+  static void ElementsChangedAt(GameObject& object);
 
   void Awake() override;
   void OnEnable() override;
@@ -93,7 +94,7 @@ class Canvas final : public ComponentBase<Canvas> {
   std::vector<Graphic*> graphics_;
   std::vector<Node> nodes_;
   std::vector<Rect> rects_;  // each node's rectangle during a layout, by node index
-  bool graphicsStale_ = true;
+  bool stale_ = true;
   std::size_t gatherings_ = 0;
   long enableSerial_ = 0;
 };

@@ -37,9 +37,9 @@ void Graphic::Awake() {
   if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
 }
 
-void Graphic::OnEnable() { Canvas::GraphicsChangedAt(*gameObject()); }
+void Graphic::OnEnable() { Canvas::ElementsChangedAt(*gameObject()); }
 
-void Graphic::OnDisable() { Canvas::GraphicsChangedAt(*gameObject()); }
+void Graphic::OnDisable() { Canvas::ElementsChangedAt(*gameObject()); }
 
 RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
 

@@ -4,12 +4,17 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/ui/canvas.h"
 
 namespace engine {
 
 namespace {
 Vector2 Mul(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
 }  // namespace
+
+void RectTransform::OnEnable() { Canvas::ElementsChangedAt(*gameObject()); }
+void RectTransform::OnDisable() { Canvas::ElementsChangedAt(*gameObject()); }
+void RectTransform::OnDestroy() { Canvas::ElementsChangedAt(*gameObject()); }
 
 RectTransform* RectTransform::parentRect() const {
   Transform* t = transform();

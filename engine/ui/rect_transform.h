@@ -56,6 +56,11 @@ class RectTransform final : public ComponentBase<RectTransform> {
   // a screen-space canvas). Mirrored scales give a normalised rectangle.
   Rect worldRect() const;
 
+  // Tell the canvases above that the tree they recorded changed.
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
   // The RectTransform of the parent object, or nullptr at the top of a screen tree.
   RectTransform* parentRect() const;
 
