@@ -31,13 +31,27 @@ void Canvas::OnEnable() {
 }
 
 void Canvas::OnDisable() {
-  graphics_.clear();
+  Forget();
   if (UiSystem* ui = engine().Get<UiSystem>()) ui->Unregister(this);
 }
 
-void Canvas::Layout(int screenWidth, int screenHeight) {
+void Canvas::Forget() {
   graphics_.clear();
-  if (!isRootCanvas() || !gameObject()->activeInHierarchy()) return;
+  nodes_.clear();
+  stale_ = true;
+}
+
+void Canvas::ElementsChangedAt(GameObject& object) {
+  for (Transform* t = object.transform(); t; t = t->parent())
+    for (const auto& c : t->gameObject()->components())
+      if (auto* canvas = ComponentCast<Canvas>(c.get())) canvas->stale_ = true;
+}
+
+std::size_t Canvas::Layout(int screenWidth, int screenHeight) {
+  if (!isRootCanvas() || !gameObject()->activeInHierarchy()) {
+    Forget();
+    return 0;
+  }
   if (auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->enabled())
     scaleFactor_ = scaler->ComputeScaleFactor(screenWidth, screenHeight);
   RectTransform* rt = rectTransform();
@@ -56,17 +70,68 @@ void Canvas::Layout(int screenWidth, int screenHeight) {
   if ((t->position() - centre).sqrMagnitude() > 1e-8f) t->set_position(centre);
   rt->ApplyLayout();
 
-  Collect(*gameObject(), true);
+  std::size_t cursor = 0;
+  const bool recordHolds = !stale_ && !nodes_.empty() && Matches(*gameObject(), cursor) && cursor == nodes_.size();
+  if (!recordHolds) {
+    nodes_.clear();
+    Record(*gameObject(), 0);
+  }
+  const std::size_t placed = PlaceElements();
+  if (!recordHolds) GatherGraphics();
+  return placed;
 }
 
-void Canvas::Collect(GameObject& object, bool isRoot) {
+bool Canvas::Matches(const GameObject& object, std::size_t& cursor) const {
+  if (cursor >= nodes_.size()) return false;
+  const Node& n = nodes_[cursor++];
+  if (n.object != &object || n.life != object.life() || n.active != object.activeSelf() ||
+      n.destroying != object.destroying() || n.componentCount != object.components().size())
+    return false;
+  if (!n.active) return true;
+  const auto& children = object.transform()->children();
+  if (children.size() != n.childCount) return false;
+  for (const Transform* child : children)
+    if (!Matches(*child->gameObject(), cursor)) return false;
+  return true;
+}
+
+void Canvas::Record(GameObject& object, std::size_t parent) {
+  const std::size_t index = nodes_.size();
+  const auto& children = object.transform()->children();
+  nodes_.push_back(Node{&object, object.life(), object.GetComponent<RectTransform>(), parent, children.size(),
+                        object.components().size(), object.activeSelf(), object.destroying()});
   if (!object.activeSelf()) return;
-  if (!isRoot)
-    if (auto* rt = object.GetComponent<RectTransform>()) rt->ApplyLayout();
-  for (const auto& c : object.components())
-    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && !g->gameObject()->destroying())
-      graphics_.push_back(g);
-  for (Transform* child : object.transform()->children()) Collect(*child->gameObject(), false);
+  for (Transform* child : children) Record(*child->gameObject(), index);
+}
+
+std::size_t Canvas::PlaceElements() {
+  rects_.resize(nodes_.size());
+  std::size_t placed = 0;
+  if (nodes_.empty()) return placed;
+  if (nodes_[0].rect) rects_[0] = nodes_[0].rect->rect();
+  for (std::size_t i = 1; i < nodes_.size(); ++i) {
+    const Node& n = nodes_[i];
+    if (!n.active || !n.rect) continue;
+    const Rect* parentRect = nodes_[n.parent].rect ? &rects_[n.parent] : nullptr;
+    if (n.rect->NeedsLayout(parentRect)) {
+      n.rect->ApplyLayoutIn(parentRect);
+      ++placed;
+    }
+    rects_[i] = n.rect->RectIn(parentRect);
+  }
+  return placed;
+}
+
+void Canvas::GatherGraphics() {
+  graphics_.clear();
+  for (const Node& n : nodes_) {
+    if (!n.active) continue;
+    for (const auto& c : n.object->components())
+      if (auto* g = ComponentCast<Graphic>(c.get()); g && g->enabled() && !n.object->destroying())
+        graphics_.push_back(g);
+  }
+  stale_ = false;
+  ++gatherings_;
 }
 
 float CanvasScaler::ComputeScaleFactor(int screenWidth, int screenHeight) const {

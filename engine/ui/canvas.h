@@ -3,7 +3,9 @@
 //
 // A Canvas on an object makes that object's subtree one screen-space overlay: every frame it is
 // sized to the screen (divided by its scale factor) and placed so that the world positions of its
-// elements are screen pixels, origin bottom-left. Canvases are drawn in ascending sortingOrder
+// elements are screen pixels, origin bottom-left. The canvas keeps what it found below it (the
+// objects, their rectangles and the visible graphics) and walks that record each frame only to see
+// that it still holds; it gathers anew only when the tree, an activation or a graphic changed. Canvases are drawn in ascending sortingOrder
 // (equal orders in the order they were enabled), each after the 3-D cameras; within a canvas,
 // elements are drawn in hierarchy order (a parent before its children, earlier siblings first), so
 // later elements are in front. A canvas below another canvas is laid out and drawn as part of the
@@ -11,9 +13,13 @@
 //
 // A CanvasScaler beside the Canvas sets its scale factor from the screen size; without one the
 // scale factor is the canvas's own `scaleFactor` (1 = one canvas unit per pixel).
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/render/sprite.h"  // engine::Rect
 #include "engine/math/vector3.h"
 
 namespace engine {
@@ -41,25 +47,55 @@ class Canvas final : public ComponentBase<Canvas> {
   bool isRootCanvas() const;
   RectTransform* rectTransform() const;
 
-  // Sizes and places the canvas for a screen, then lays out every element below it and collects its
-  // visible graphics in drawing order. Called by the UI each frame before hit tests and drawing.
-  void Layout(int screenWidth, int screenHeight);
+  // Sizes and places the canvas for a screen, then places the elements below it that need it (see
+  // RectTransform::NeedsLayout) and brings its list of visible graphics up to date. Called by the UI
+  // before hit tests and drawing. Returns the number of elements placed.
+  std::size_t Layout(int screenWidth, int screenHeight);
   // The visible graphics of the last layout, back to front.
   const std::vector<Graphic*>& graphics() const { return graphics_; }
+  // How many times the tree below has been recorded and its graphics gathered anew (they are kept
+  // while nothing that decides them changes).
+  std::size_t graphicsGatherings() const { return gatherings_; }
   // Order of enabling, for stable sorting among equal sorting orders.
   long enableSerial() const { return enableSerial_; }
+
+  // Tells every canvas on `object` or above it that a graphic or a rectangle there was enabled,
+  // disabled or destroyed, so that the next layout records the tree anew.
+  static void ElementsChangedAt(GameObject& object);
 
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
 
  private:
-  void Collect(GameObject& object, bool isRoot);
+  // One object of the tree below the canvas as it was last walked, in depth-first order (a parent
+  // before its children). An inactive object is kept without its subtree.
+  struct Node {
+    GameObject* object;
+    std::shared_ptr<LifeToken> life;  // held, so that no later object can show the same token
+    RectTransform* rect;              // nullptr when the object has none
+    std::size_t parent;               // index of the parent's node (0 for the root)
+    std::size_t childCount;
+    std::size_t componentCount;
+    bool active;
+    bool destroying;
+  };
+
+  // True when the tree below `object` is still the one recorded from nodes_[cursor] on.
+  bool Matches(const GameObject& object, std::size_t& cursor) const;
+  void Record(GameObject& object, std::size_t parent);
+  std::size_t PlaceElements();
+  void GatherGraphics();
+  void Forget();
 
   CanvasRenderMode renderMode_ = CanvasRenderMode::ScreenSpaceOverlay;
   int sortingOrder_ = 0;
   float scaleFactor_ = 1;
   std::vector<Graphic*> graphics_;
+  std::vector<Node> nodes_;
+  std::vector<Rect> rects_;  // each node's rectangle during a layout, by node index
+  bool stale_ = true;
+  std::size_t gatherings_ = 0;
   long enableSerial_ = 0;
 };
 

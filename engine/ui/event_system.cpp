@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/component_cast.h"
 #include "engine/core/engine.h"
 #include "engine/platform/input_state.h"
 #include "engine/ui/graphic_raycaster.h"
@@ -67,7 +68,7 @@ const PointerEventData* EventSystem::GetPointer(int pointerId) const {
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {
   const PointerEventData* d = GetPointer(pointerId);
   return d && d->pointerCurrentRaycast.isValid() &&
-         dynamic_cast<GraphicRaycaster*>(d->pointerCurrentRaycast.module.get()) != nullptr;
+         ComponentCast<GraphicRaycaster>(d->pointerCurrentRaycast.module.get()) != nullptr;
 }
 
 PointerEventData& EventSystem::PointerFor(int pointerId) {

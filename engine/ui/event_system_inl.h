@@ -1,5 +1,6 @@
 #pragma once
 // Template parts of event_system.h.
+#include "engine/core/component_cast.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/ui/event_system.h"
@@ -15,7 +16,7 @@ bool EventSystem::Execute(GameObject* target, F&& call) {
   for (size_t i = 0; i < comps.size(); ++i) {
     Component* c = comps[i].get();
     if (!c->isActiveAndEnabled()) continue;
-    if (auto* h = dynamic_cast<H*>(c)) {
+    if (auto* h = ComponentCast<H>(c)) {
       call(*h);
       any = true;
       if (!target->alive()) break;
@@ -29,7 +30,7 @@ GameObject* EventSystem::GetEventHandler(GameObject* target) {
   for (GameObject* o = target; o; o = o->transform()->parent() ? o->transform()->parent()->gameObject() : nullptr) {
     if (!o->activeInHierarchy()) continue;
     for (const auto& c : o->components())
-      if (c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return o;
+      if (c->isActiveAndEnabled() && ComponentCast<H>(c.get())) return o;
   }
   return nullptr;
 }

@@ -37,6 +37,10 @@ void Graphic::Awake() {
   if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
 }
 
+void Graphic::OnEnable() { Canvas::ElementsChangedAt(*gameObject()); }
+
+void Graphic::OnDisable() { Canvas::ElementsChangedAt(*gameObject()); }
+
 RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
 
 Canvas* Graphic::canvas() const { return GetComponentInParent<Canvas>(); }

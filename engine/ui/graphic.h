@@ -37,6 +37,9 @@ class Graphic : public Component {
   virtual std::shared_ptr<Texture2D> mainTexture() const { return nullptr; }
 
   void Awake() override;
+  // Tell the canvases above that their list of visible graphics needs gathering again.
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
   Color color_ = Color::white();

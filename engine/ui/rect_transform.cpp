@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/ui/canvas.h"
 
 namespace engine {
 
@@ -11,23 +12,32 @@ namespace {
 Vector2 Mul(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
 }  // namespace
 
+void RectTransform::OnEnable() { Canvas::ElementsChangedAt(*gameObject()); }
+void RectTransform::OnDisable() { Canvas::ElementsChangedAt(*gameObject()); }
+void RectTransform::OnDestroy() { Canvas::ElementsChangedAt(*gameObject()); }
+
 RectTransform* RectTransform::parentRect() const {
   Transform* t = transform();
   if (!t || !t->parent()) return nullptr;
   return t->parent()->gameObject()->GetComponent<RectTransform>();
 }
 
-Rect RectTransform::rect() const {
+Rect RectTransform::RectIn(const Rect* parentRect) const {
   Vector2 parentSize{};
-  if (RectTransform* p = parentRect()) { Rect pr = p->rect(); parentSize = {pr.width, pr.height}; }
+  if (parentRect) parentSize = {parentRect->width, parentRect->height};
   Vector2 size = Mul(parentSize, anchorMax_ - anchorMin_) + sizeDelta_;
   return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }
 
-Vector2 RectTransform::AnchorReference() const {
-  RectTransform* p = parentRect();
-  if (!p) return {};
-  Rect pr = p->rect();
+Rect RectTransform::rect() const {
+  if (RectTransform* p = parentRect()) {
+    const Rect pr = p->rect();
+    return RectIn(&pr);
+  }
+  return RectIn(nullptr);
+}
+
+Vector2 RectTransform::AnchorReference(const Rect& pr) const {
   Vector2 anchorAtPivot = anchorMin_ + Mul(anchorMax_ - anchorMin_, pivot_);
   return Vector2{pr.x, pr.y} + Mul(Vector2{pr.width, pr.height}, anchorAtPivot);
 }
@@ -49,37 +59,67 @@ void RectTransform::SyncFromTransform() const {
 }
 
 void RectTransform::ApplyLayout() {
+  if (RectTransform* p = parentRect()) {
+    const Rect pr = p->rect();
+    Place(&pr);
+  } else {
+    Place(nullptr);
+  }
+}
+
+void RectTransform::ApplyLayoutIn(const Rect* parentRect) {
+  Place(parentRect);
+  placement_.placed = true;
+  placement_.dirty = false;
+  placement_.parent = transform() ? transform()->parent() : nullptr;
+  placement_.hadParentRect = parentRect != nullptr;
+  placement_.parentRect = parentRect ? *parentRect : Rect{};
+}
+
+void RectTransform::Place(const Rect* parentRect) {
   SyncFromTransform();
   Transform* t = transform();
-  if (!t || !parentRect()) return;  // the top of a tree is placed by its Transform (or its canvas)
-  Vector2 ref = AnchorReference();
+  if (!t || !parentRect) return;  // the top of a tree is placed by its Transform (or its canvas)
+  Vector2 ref = AnchorReference(*parentRect);
   Vector3 lp = t->localPosition();
   Vector3 want{ref.x + anchoredPosition_.x, ref.y + anchoredPosition_.y, lp.z};
   if (want != lp) t->set_localPosition(want);
   lastLocal_ = want;
 }
 
+bool RectTransform::NeedsLayout(const Rect* parentRect) const {
+  const Placement& p = placement_;
+  if (!p.placed || p.dirty) return true;
+  const Transform* t = transform();
+  if (!t || p.parent != t->parent() || p.hadParentRect != (parentRect != nullptr)) return true;
+  return parentRect && !(p.parentRect == *parentRect);
+}
+
 void RectTransform::set_anchorMin(Vector2 v) {
   SyncFromTransform();
   anchorMin_ = v;
+  Changed();
   ApplyLayout();
 }
 
 void RectTransform::set_anchorMax(Vector2 v) {
   SyncFromTransform();
   anchorMax_ = v;
+  Changed();
   ApplyLayout();
 }
 
 void RectTransform::set_pivot(Vector2 v) {
   SyncFromTransform();
   pivot_ = v;
+  Changed();
   ApplyLayout();
 }
 
 void RectTransform::set_sizeDelta(Vector2 v) {
   SyncFromTransform();
   sizeDelta_ = v;
+  Changed();
   ApplyLayout();
 }
 
@@ -91,6 +131,7 @@ Vector2 RectTransform::anchoredPosition() const {
 void RectTransform::set_anchoredPosition(Vector2 v) {
   SyncFromTransform();
   anchoredPosition_ = v;
+  Changed();
   if (parentRect()) {
     ApplyLayout();
   } else if (Transform* t = transform()) {
@@ -130,6 +171,7 @@ void RectTransform::set_offsetMin(Vector2 v) {
   Vector2 offset = v - offsetMin();
   sizeDelta_ -= offset;
   anchoredPosition_ += Mul(offset, Vector2{1, 1} - pivot_);
+  Changed();
   ApplyLayout();
 }
 
@@ -138,6 +180,7 @@ void RectTransform::set_offsetMax(Vector2 v) {
   Vector2 offset = v - offsetMax();
   sizeDelta_ += offset;
   anchoredPosition_ += Mul(offset, pivot_);
+  Changed();
   ApplyLayout();
 }
 

@@ -56,20 +56,54 @@ class RectTransform final : public ComponentBase<RectTransform> {
   // a screen-space canvas). Mirrored scales give a normalised rectangle.
   Rect worldRect() const;
 
+  // Tell the canvases above that the tree they recorded changed.
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
   // The RectTransform of the parent object, or nullptr at the top of a screen tree.
   RectTransform* parentRect() const;
 
   // Puts the Transform at the place the anchors and anchoredPosition ask for, given the parent's
-  // current size. Called top-down by the UI each frame before drawing and hit tests; setters call it
-  // themselves.
+  // current size. Setters call it themselves; the UI's layout pass calls it for the elements that
+  // need it (see NeedsLayout).
   void ApplyLayout();
+
+  // For the UI's layout pass, which walks a tree top-down and hands each element its parent's
+  // rectangle (nullptr when the parent has no RectTransform).
+  //
+  // True when the placement may be out of date: a setter changed the anchors, pivot, size or
+  // position, or the element has a new parent, or the parent's rectangle is not the one it was
+  // last placed in, or it was never placed. Direct moves of the Transform need no new placement
+  // (they are read back as anchoredPosition), nor do rotation and scale (drawing reads them from
+  // the Transform).
+  bool NeedsLayout(const Rect* parentRect) const;
+  // ApplyLayout with the parent's rectangle given; notes what the placement was made in.
+  void ApplyLayoutIn(const Rect* parentRect);
+  // rect() with the parent's rectangle given.
+  Rect RectIn(const Rect* parentRect) const;
 
  private:
   // The point of the parent's rectangle (parent's pivot space) where the pivot sits when
   // anchoredPosition is zero.
-  Vector2 AnchorReference() const;
+  Vector2 AnchorReference(const Rect& parentRect) const;
   // Reads back a direct move of the Transform as a change of anchoredPosition.
   void SyncFromTransform() const;
+  // Puts the Transform where the anchors ask for in the given parent rectangle.
+  void Place(const Rect* parentRect);
+  void Changed() { placement_.dirty = true; }
+
+  // What the last placement was made in. A copy starts unplaced.
+  struct Placement {
+    Placement() = default;
+    Placement(const Placement&) {}
+    Placement& operator=(const Placement&) = delete;
+    bool placed = false;
+    bool dirty = true;
+    bool hadParentRect = false;
+    const Transform* parent = nullptr;
+    Rect parentRect{};
+  };
 
   Vector2 anchorMin_{0.5f, 0.5f};
   Vector2 anchorMax_{0.5f, 0.5f};
@@ -78,6 +112,7 @@ class RectTransform final : public ComponentBase<RectTransform> {
   mutable Vector2 anchoredPosition_{};
   mutable Vector3 lastLocal_{};  // the local position this component last wrote or read
   mutable bool placed_ = false;  // lastLocal_ is meaningful
+  Placement placement_;
 };
 
 }  // namespace engine

@@ -57,7 +57,7 @@ void UiSystem::UpdateLayout() {
     return a->enableSerial() < b->enableSerial();
   });
   const int w = screenWidth(), h = screenHeight();
-  for (size_t i = 0; i < canvases_.size(); ++i) canvases_[i]->Layout(w, h);
+  for (size_t i = 0; i < canvases_.size(); ++i) elementsPlaced_ += canvases_[i]->Layout(w, h);
 }
 
 void UiSystem::BuildDrawList(UiDrawList& list) {

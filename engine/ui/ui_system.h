@@ -5,7 +5,9 @@
 // UiSystem::Install(engine) (also done on first use by any canvas or raycaster) provides
 // UiSystem, EventSystem and UiDrawList when absent, makes sure the input state is installed, and
 // hooks two frame phases: Events (after the input state is read: layout, then pointer events) and
-// Render (layout again, then the draw list, after every update and end-of-frame destruction).
+// Render (layout of what changed since, then the draw list, after every update and end-of-frame
+// destruction).
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -32,8 +34,11 @@ class UiSystem {
   // Enabled canvases, back to front (as of the last layout).
   const std::vector<Canvas*>& canvases() const { return canvases_; }
 
-  // Sizes every canvas for the current screen and lays out its elements.
+  // Sizes every canvas for the current screen and places the elements that need it. Runs before the
+  // pointer events and again before drawing; the second pass places only what changed in between.
   void UpdateLayout();
+  // Elements placed by layout passes so far (a frame in which nothing changed adds none).
+  std::size_t elementsPlaced() const { return elementsPlaced_; }
   // Clears the list and adds every visible element's quads, back to front.
   void BuildDrawList(UiDrawList& list);
 
@@ -51,6 +56,7 @@ class UiSystem {
   // after this frame's destruction).
   std::vector<std::shared_ptr<Texture2D>> held_;
   long serial_ = 0;
+  std::size_t elementsPlaced_ = 0;
 };
 
 }  // namespace engine
