@@ -1,6 +1,8 @@
 // Drone fixed steps per wall second, with the sensors, the flight controller, the rotors, the route
 // following and the bodies' physics all included: 30 drones flying their circuits in one world, and
-// one drone alone. Prints its figures last, one per line.
+// one drone alone (a step of one drone counts once; 30 drones make 30 steps per fixed step). Each
+// run takes off, settles onto the circuit, then flies on until at least two wall seconds have
+// passed; the figure is the median of the runs. Prints its figures last, one per line.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +14,10 @@
 
 namespace {
 
+constexpr int kRuns = 5;
+constexpr double kMinWallSeconds = 2;
+constexpr double kChunkSeconds = 2;  // simulated seconds flown between looks at the wall clock
+
 double StepsPerSecond(int drones) {
   drone::FlightSettings s;
   s.drones = drones;
@@ -20,11 +26,15 @@ double StepsPerSecond(int drones) {
   s.animateRotors = false;  // headless: nothing draws the spin
   drone::droneFlight flight(s);
   flight.Run(5);  // take off and settle onto the circuit
-  const double seconds = drones > 1 ? 20 : 60;
+  const double simulatedAtStart = flight.simulatedSeconds();
   const auto t0 = std::chrono::steady_clock::now();
-  flight.Run(seconds);
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  const double steps = seconds / flight.engine().time().fixedDeltaTime() * drones;
+  double wall = 0;
+  while (wall < kMinWallSeconds) {
+    flight.Run(kChunkSeconds);
+    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  const double flown = flight.simulatedSeconds() - simulatedAtStart;
+  const double steps = flown / flight.engine().time().fixedDeltaTime() * drones;
   return steps / wall;
 }
 
@@ -38,12 +48,14 @@ double Median(std::vector<double> v) {
 int main() {
   engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
   std::vector<double> many, one;
-  for (int r = 0; r < 3; ++r) {
+  for (int r = 0; r < kRuns; ++r) {
     many.push_back(StepsPerSecond(30));
     one.push_back(StepsPerSecond(1));
     std::printf("run %d: 30 drones %.0f steps/s, 1 drone %.0f steps/s\n", r + 1, many.back(), one.back());
   }
-  std::printf("drone_steps_per_s_30: %.0f\n", Median(many));
-  std::printf("drone_steps_per_s_1: %.0f\n", Median(one));
+  const auto [lo, hi] = std::minmax_element(many.begin(), many.end());
+  std::printf("30 drones: slowest run %.0f, fastest %.0f steps/s\n", *lo, *hi);
+  std::printf("drone_steps_per_s_1: %.0f steps/s\n", Median(one));
+  std::printf("drone_steps_per_s_30: %.0f steps/s\n", Median(many));
   return 0;
 }
