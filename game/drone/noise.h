@@ -14,17 +14,22 @@ float gaussianFloat(engine::Random& random);
 float gaussianFloatBetween1_1(engine::Random& random);
 // The mapping used by gaussianFloatBetween1_1 for one deviate.
 float deviateToUnitRange(float g);
+// val + sigma * gaussianFloatBetween1_1(random) * 0.1: one deviate drawn for every reading, sigma 0
+// included, and the same value bit for bit.
+float addNoise(float val, float sigma, engine::Random& random);
 
 class noiseAdder {
  public:
   static constexpr int maxNr = 50;
 
-  // No generator yet: readings that need no draw (the first one, a steady signal) are fine; one that
-  // needs a draw throws std::logic_error. Sensors give theirs the engine's generator when they wake.
+  // No generator yet: every reading draws, so a reading throws std::logic_error. Sensors give
+  // theirs the engine's generator when they wake.
   noiseAdder() = default;
   explicit noiseAdder(engine::Random& random) : random_(&random) {}
 
-  // `val` plus noise; feeds the history, so every call is a fresh draw.
+  // `val` plus noise; feeds the history, and every call takes one fresh deviate from the generator
+  // (also when the noise is 0: the first reading, a steady signal), so the shared sequence moves on
+  // by one deviate per reading.
   float getNoise(float val);
 
   float sigma = 1;

@@ -138,7 +138,7 @@ TEST_F(ControllerTest, HeightStageClampsTheWantedSpeed) {
   };
   for (const auto& k : cases) {
     Due(*c->yPID);
-    bar->nHeight = bar->nSpeed = bar->nAcc = noiseAdder();  // fresh sources read their first value clean
+    bar->nHeight = bar->nSpeed = bar->nAcc = noiseAdder(flight_.engine().random());  // fresh sources read their first value clean
     bar->height = 10;
     bar->verticalSpeed = k.speed;
     bar->verticalAcc = 0;
@@ -169,7 +169,7 @@ TEST_F(ControllerTest, HeadingErrorWrapsTheShortWay) {
   for (const auto& k : cases) {
     mag->yaw = k.yaw;
     mag->yawVel = 0;
-    mag->nYaw = noiseAdder();  // a fresh source reads its first value clean
+    mag->nYaw = noiseAdder(flight_.engine().random());  // a fresh source reads its first value clean
     Due(*c->yawPID);
     c->yawStabilization(k.ideal);
     const float gain = std::fabs(k.d) > 0.3f ? -10.0f : -50.0f;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/random.h"
 #include "game/drone/noise.h"
+#include "tests/drone/straightforward_noise.h"
 
 namespace drone {
 namespace {
@@ -60,6 +63,41 @@ TEST_F(NoiseTest, SigmaIsCappedSoNoiseStaysWithinATenth) {
   }
   EXPECT_LE(largest, 0.1f + 1e-5f);
   EXPECT_GT(largest, 0.02f);
+}
+
+std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+// Every reading is val + sigma * deviate * 0.1 with one fresh deviate per reading, bit for bit, and
+// the shared generator ends where the straightforward draws leave it: signals of every size,
+// constants and zeros (sigma 0, so no noise but a draw all the same) and negative zeros included.
+TEST_F(NoiseTest, ReadingsAreTheStraightforwardDrawsInStep) {
+  struct Signal {
+    const char* name;
+    float (*at)(int k);
+  } signals[] = {
+      {"height near 7 m", [](int k) { return 7 + 0.002f * std::sin(0.05f * static_cast<float>(k)); }},
+      {"position near 120 m", [](int k) { return 120 + 0.01f * static_cast<float>(k); }},
+      {"attitude near 0", [](int k) { return 0.01f * std::sin(0.3f * static_cast<float>(k)); }},
+      {"constant", [](int) { return 5.0f; }},
+      {"zero", [](int) { return 0.0f; }},
+      {"negative zero", [](int) { return -0.0f; }},
+      {"zeros of both signs", [](int k) { return k % 3 ? 0.0f : -0.0f; }},
+      {"steps", [](int k) { return (k / 60) % 2 ? 10.0f : 0.0f; }},
+      {"tiny", [](int k) { return 1e-30f * static_cast<float>(k % 7); }},
+  };
+  for (const Signal& signal : signals) {
+    engine::Random drawn, straight;
+    drawn.Seed(17);
+    straight.Seed(17);
+    noiseAdder n(drawn);
+    for (int k = 0; k < 5000; ++k) {
+      const float val = signal.at(k);
+      const float got = n.getNoise(val);
+      const float want = straightforward::AddNoise(val, n.sigma, straight);
+      ASSERT_EQ(Bits(got), Bits(want)) << signal.name << ", reading " << k << ": " << got << " vs " << want;
+    }
+    EXPECT_EQ(drawn.generator()(), straight.generator()()) << signal.name;
+  }
 }
 
 TEST_F(NoiseTest, DeviatesOutsideThreeSigmaGiveNoNoise) {
