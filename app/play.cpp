@@ -41,14 +41,15 @@ struct BotRun {
   nlohmann::json report;
 };
 
-// The idle control: every level the bot played to its end, played again from its start with the
-// same guns and no input at all, each for at most the balance attempt's time limit.
+// The idle control: every level the bot played to its end (or the first --idle-control of them),
+// played again from its start with the same guns and no input at all, each for at most the
+// balance attempt's time limit.
 nlohmann::json RunIdleControl(const Options& options, const BotRun& run) {
   const std::uint32_t base = options.seed.value_or(static_cast<std::uint32_t>(std::time(nullptr)));
   const std::filesystem::path dir = std::filesystem::path(options.dataDir) / "idle-control";
   int cleared = 0, failed = 0, unfinished = 0, restarted = 0;
-  const size_t levels = std::min(run.levels.size(), static_cast<size_t>(options.idleControlLevels.value_or(
-                                                         static_cast<int>(run.levels.size()))));
+  size_t levels = run.levels.size();
+  if (options.idleControlLevels) levels = std::min(levels, static_cast<size_t>(*options.idleControlLevels));
   for (size_t k = 0; k < levels && !g_interrupted; ++k) {
     AttemptSetup s;
     s.levelSet = run.levelSet;
@@ -144,10 +145,8 @@ int RunPlay(const Options& options) {
       if (!bot && options.levels && game && game->levelsEnded() >= *options.levels) break;
       if (!session.RunFrame()) break;
       ++frames;
-      if (soak && bot && bot->levelsStarted() != levelsSeen) {
-        levelsSeen = bot->levelsStarted();
-        soak->LevelStarted(levelsSeen, session.engine().scene().objectCount());
-      }
+      while (soak && bot && levelsSeen < bot->levelsStarted())
+        soak->LevelStarted(++levelsSeen, bot->played().back().index, session.engine().scene().objectCount());
     }
     engine::Log::Info("Stopped after {} frames", frames);
     if (bot) {

@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 
@@ -33,18 +34,28 @@ SoakFigures::SoakFigures(std::ostream& out, int every)
       listener_(engine::Log::AddListener([this](engine::LogLevel level, std::string_view) {
         if (level == engine::LogLevel::Error) ++logErrors_;
       })) {
+  window_.reserve(static_cast<std::size_t>(every_));
+  sorted_.reserve(static_cast<std::size_t>(every_));
   samples_.reserve(64);
 }
 
 SoakFigures::~SoakFigures() { engine::Log::RemoveListener(listener_); }
 
-void SoakFigures::LevelStarted(int level, std::size_t objects) {
-  if (level <= 0 || level % every_ != 0) return;
-  const SoakSample s{level, objects, ResidentMb(), HeapInUseMb()};
+void SoakFigures::LevelStarted(int level, int levelIndex, std::size_t objects) {
+  if (level <= 0) return;
+  if (window_.size() == window_.capacity()) window_.erase(window_.begin());  // keeps the window's size
+  window_.push_back(objects);
+  if (level % every_ != 0) return;
+  sorted_.assign(window_.begin(), window_.end());
+  std::nth_element(sorted_.begin(), sorted_.begin() + static_cast<std::ptrdiff_t>(sorted_.size() / 2), sorted_.end());
+  const SoakSample s{level, levelIndex, objects, sorted_[sorted_.size() / 2], ResidentMb(), HeapInUseMb()};
+  window_.clear();
   samples_.push_back(s);
-  char line[160];
-  std::snprintf(line, sizeof line, "soak: level %d starts with %zu objects, rss %.1f MB, heap in use %.1f MB",
-                s.level, s.objects, s.rssMb, s.heapInUseMb);
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "soak: level %d (index %d) starts with %zu objects (median of the last %zu starts %zu), rss %.1f MB, "
+                "heap in use %.1f MB",
+                s.level, s.levelIndex, s.objects, sorted_.size(), s.objectsMedian, s.rssMb, s.heapInUseMb);
   out_ << line << std::endl;
 }
 
@@ -56,16 +67,16 @@ void SoakFigures::Finish() const {
   } else {
     const SoakSample& a = samples_.front();
     const SoakSample& b = samples_.back();
-    std::snprintf(line, sizeof line, "soak_objects_%d: %zu\n", a.level, a.objects);
+    std::snprintf(line, sizeof line, "soak_objects_%d: %zu\n", a.level, a.objectsMedian);
     out_ << line;
-    std::snprintf(line, sizeof line, "soak_objects_%d: %zu\n", b.level, b.objects);
+    std::snprintf(line, sizeof line, "soak_objects_%d: %zu\n", b.level, b.objectsMedian);
     out_ << line;
     std::snprintf(line, sizeof line, "soak_rss_mb_%d: %.1f MB\n", a.level, a.rssMb);
     out_ << line;
     std::snprintf(line, sizeof line, "soak_rss_mb_%d: %.1f MB\n", b.level, b.rssMb);
     out_ << line;
     std::snprintf(line, sizeof line, "soak_objects_growth_pct: %.1f %%\n",
-                  GrowthPct(static_cast<double>(a.objects), static_cast<double>(b.objects)));
+                  GrowthPct(static_cast<double>(a.objectsMedian), static_cast<double>(b.objectsMedian)));
     out_ << line;
     std::snprintf(line, sizeof line, "soak_rss_growth_pct: %.1f %%\n", GrowthPct(a.rssMb, b.rssMb));
     out_ << line;
