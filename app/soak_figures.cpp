@@ -20,6 +20,17 @@ double ResidentMb() {
   return read ? static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
+double AnonymousResidentMb() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  char line[128];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "RssAnon: %lf kB", &kb) == 1) break;
+  std::fclose(status);
+  return kb / 1024.0;
+}
+
 namespace {
 
 double HeapInUseMb() { return static_cast<double>(::mallinfo2().uordblks) / (1024.0 * 1024.0); }
@@ -48,14 +59,16 @@ void SoakFigures::LevelStarted(int level, int levelIndex, std::size_t objects) {
   if (level % every_ != 0) return;
   sorted_.assign(window_.begin(), window_.end());
   std::nth_element(sorted_.begin(), sorted_.begin() + static_cast<std::ptrdiff_t>(sorted_.size() / 2), sorted_.end());
-  const SoakSample s{level, levelIndex, objects, sorted_[sorted_.size() / 2], ResidentMb(), HeapInUseMb()};
+  const SoakSample s{level, levelIndex, objects, sorted_[sorted_.size() / 2], ResidentMb(),
+                     AnonymousResidentMb(), HeapInUseMb()};
   window_.clear();
   samples_.push_back(s);
-  char line[200];
+  char line[240];
   std::snprintf(line, sizeof line,
-                "soak: level %d (index %d) starts with %zu objects (median of the last %zu starts %zu), rss %.1f MB, "
-                "heap in use %.1f MB",
-                s.level, s.levelIndex, s.objects, sorted_.size(), s.objectsMedian, s.rssMb, s.heapInUseMb);
+                "soak: level %d (index %d) starts with %zu objects (median of the last %zu starts %zu), rss %.1f MB "
+                "(anonymous %.1f MB), heap in use %.1f MB",
+                s.level, s.levelIndex, s.objects, sorted_.size(), s.objectsMedian, s.rssMb, s.anonymousRssMb,
+                s.heapInUseMb);
   out_ << line << std::endl;
 }
 

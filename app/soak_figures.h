@@ -1,7 +1,8 @@
 #pragma once
 // The soak figures of a long autoplay run: the scene's objects at every level start, and at every
-// `every`-th level start the process's resident memory and the heap malloc has handed out, with
-// the error lines the log received over the whole run.
+// `every`-th level start the process's resident memory (all of it, and the anonymous part that
+// a leak grows) and the heap malloc has handed out, with the error lines the log received over
+// the whole run.
 //
 // Levels differ in how many objects they build, so one level start says little about growth: each
 // sample carries the median of the `every` level starts up to it beside the start's own count, and
@@ -25,6 +26,8 @@ struct SoakSample {
   std::size_t objects = 0;        // scene objects at this start
   std::size_t objectsMedian = 0;  // median of the scene objects at the `every` starts up to this one
   double rssMb = 0;               // resident set size of the process
+  double anonymousRssMb = 0;      // of it, the pages no file backs (the heaps, stacks), which the
+                                  // kernel cannot drop and read back under memory pressure
   double heapInUseMb = 0;         // bytes malloc has handed out and not had back (all arenas)
 };
 
@@ -55,7 +58,9 @@ class SoakFigures {
   std::vector<SoakSample> samples_;
 };
 
-// The process's current resident set size, in MB (0 when /proc cannot be read).
+// The process's current resident set size, and the part of it no file backs, in MB (0 when /proc
+// cannot be read).
 double ResidentMb();
+double AnonymousResidentMb();
 
 }  // namespace app

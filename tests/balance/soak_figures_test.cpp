@@ -25,6 +25,8 @@ TEST(SoakFigures, SamplesEveryNthStartAndClosesWithTheFirstWindowsMedianAgainstT
     EXPECT_EQ(soak.samples()[0].objects, 200u);
     EXPECT_EQ(soak.samples()[1].objects, 215u);
     EXPECT_GT(soak.samples()[0].rssMb, 1.0) << "the test process's own resident memory";
+    EXPECT_GT(soak.samples()[0].anonymousRssMb, 0.1);
+    EXPECT_LT(soak.samples()[0].anonymousRssMb, soak.samples()[0].rssMb);
     soak.Finish();
   }
   engine::Log::Error("soak test: logged after the figures were closed");
