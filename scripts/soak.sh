@@ -22,4 +22,4 @@ if [ -z "$data" ]; then
 fi
 # Only the soak's lines: the bot's line per level goes to the log file as well.
 taskset -c "$cpu" ./build/release/app/tidefire play --headless --autoplay --seed "$seed" --levels "$levels" \
-  --soak --data-dir "$data" | grep -E '^soak'
+  --soak --data-dir "$data" | grep --line-buffered -E '^soak'
