@@ -48,6 +48,8 @@ struct PlayArgs {
   std::string profile = "expert";
   int levels = 0;
   std::string report;
+  int idleControl = -1;
+  bool soak = false;
   std::string levelSet;
 };
 
@@ -58,8 +60,10 @@ struct PlayOptions {
   CLI::Option* profile = nullptr;
   CLI::Option* levels = nullptr;
   CLI::Option* report = nullptr;
+  CLI::Option* idleControl = nullptr;
+  CLI::Option* soak = nullptr;
   CLI::Option* levelSet = nullptr;
-  std::vector<CLI::Option*> all() const { return {autoplay, profile, levels, report, levelSet}; }
+  std::vector<CLI::Option*> all() const { return {autoplay, profile, levels, report, idleControl, soak, levelSet}; }
 };
 
 PlayOptions AddPlayOptions(CLI::App& app, PlayArgs& a, const std::string& group) {
@@ -78,6 +82,15 @@ PlayOptions AddPlayOptions(CLI::App& app, PlayArgs& a, const std::string& group)
                             "With --autoplay: write the bot's figures as JSON to FILE, with the idle control's beside "
                             "them (the same levels replayed with no input)")
                  ->type_name("FILE");
+  o.idleControl = app.add_option("--idle-control", a.idleControl,
+                                 "With --report: replay only the first N of the bot's levels as the idle control "
+                                 "(default: all of them; 0: none, and the report has no idle_control)")
+                      ->check(commands::WholeNumber(0, std::numeric_limits<int>::max()))
+                      ->type_name("N");
+  o.soak = app.add_flag("--soak",
+                        a.soak,
+                        "With --autoplay: every 100 level starts print the scene's objects and the resident memory, "
+                        "and at the end their growth and the number of error lines logged");
   o.levelSet = app.add_option("--level-set", a.levelSet,
                               "Play this level set (Default, Ketch83, Ketch83_Sort) whatever the experiment group "
                               "chooses")
@@ -224,6 +237,15 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
       UsageError(result, "--report " + p.report + ": needs --autoplay (the report holds the bot's figures)");
       return result;
     }
+    if (Given(rootPlay.idleControl, playOptions.idleControl) > 0 && p.report.empty()) {
+      UsageError(result, "--idle-control " + std::to_string(p.idleControl) +
+                             ": needs --report (the idle control's figures are part of the report)");
+      return result;
+    }
+    if (Given(rootPlay.soak, playOptions.soak) > 0 && !p.autoplay) {
+      UsageError(result, "--soak: needs --autoplay (the figures are taken at the bot's level starts)");
+      return result;
+    }
     if (Given(rootPlay.profile, playOptions.profile) > 0 && !p.autoplay) {
       UsageError(result, "--profile " + p.profile + ": needs --autoplay (it chooses the bot's profile)");
       return result;
@@ -244,6 +266,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
   o.autoplay = p.autoplay;
   if (p.levels > 0) o.levels = p.levels;
   o.report = p.report;
+  if (p.idleControl >= 0) o.idleControlLevels = p.idleControl;
+  o.soak = p.soak;
   o.profile = p.profile;
   o.levelSet = p.levelSet;
   o.fullscreen = c.fullscreen;

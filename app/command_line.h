@@ -23,6 +23,8 @@ struct Options {
   bool autoplay = false;          // a bot taps the enemies
   std::optional<int> levels;      // stop after this many levels have ended
   std::string report;             // the autoplay figures as JSON
+  std::optional<int> idleControlLevels;  // the report's idle control replays at most this many levels (nothing: all)
+  bool soak = false;              // print the soak figures (objects and memory every 100 level starts)
   std::string profile = "expert"; // the autoplay bot's human profile
   std::string levelSet;           // play this level set whatever the experiment group says
   bool fullscreen = false;        // open the window full screen

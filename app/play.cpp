@@ -8,13 +8,16 @@
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "app/assets_dir.h"
 #include "app/commands/option_checks.h"
 #include "app/game_session.h"
 #include "app/level_attempt.h"
 #include "app/run_setup.h"
+#include "app/soak_figures.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/core/storage.h"
 #include "game/data/data.h"
 #include "game/debug/autoplay.h"
@@ -25,6 +28,8 @@
 namespace app {
 
 namespace {
+constexpr int kSoakEvery = 100;  // --soak samples every this many levels
+
 volatile std::sig_atomic_t g_interrupted = 0;  // set by SIGINT/SIGTERM; the loop ends cleanly
 void OnSignal(int) { g_interrupted = 1; }
 
@@ -36,13 +41,16 @@ struct BotRun {
   nlohmann::json report;
 };
 
-// The idle control: every level the bot played to its end, played again from its start with the
-// same guns and no input at all, each for at most the balance attempt's time limit.
+// The idle control: every level the bot played to its end (or the first --idle-control of them),
+// played again from its start with the same guns and no input at all, each for at most the
+// balance attempt's time limit.
 nlohmann::json RunIdleControl(const Options& options, const BotRun& run) {
   const std::uint32_t base = options.seed.value_or(static_cast<std::uint32_t>(std::time(nullptr)));
   const std::filesystem::path dir = std::filesystem::path(options.dataDir) / "idle-control";
   int cleared = 0, failed = 0, unfinished = 0, restarted = 0;
-  for (size_t k = 0; k < run.levels.size(); ++k) {
+  size_t levels = run.levels.size();
+  if (options.idleControlLevels) levels = std::min(levels, static_cast<size_t>(*options.idleControlLevels));
+  for (size_t k = 0; k < levels && !g_interrupted; ++k) {
     AttemptSetup s;
     s.levelSet = run.levelSet;
     s.levelIndex = run.levels[k].index;
@@ -62,7 +70,7 @@ nlohmann::json RunIdleControl(const Options& options, const BotRun& run) {
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
-  const int n = static_cast<int>(run.levels.size());
+  const int n = cleared + failed + unfinished + restarted;
   nlohmann::json j;
   j["levels"] = n;
   j["levels_cleared"] = cleared;
@@ -89,6 +97,8 @@ int RunPlay(const Options& options) {
     std::cerr << "tidefire: cannot start: " << e.what() << "\n";
     return 1;
   }
+  std::optional<SoakFigures> soak;
+  if (options.soak) soak.emplace(std::cout, kSoakEvery);
   BotRun botRun;
   bool withBot = false;
   {
@@ -128,12 +138,15 @@ int RunPlay(const Options& options) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     long frames = 0;
+    int levelsSeen = 0;
     while (!g_interrupted) {
       if (options.frames && frames >= *options.frames) break;
       if (bot && bot->done()) break;
       if (!bot && options.levels && game && game->levelsEnded() >= *options.levels) break;
       if (!session.RunFrame()) break;
       ++frames;
+      while (soak && bot && levelsSeen < bot->levelsStarted())
+        soak->LevelStarted(++levelsSeen, bot->played().back().index, session.engine().scene().objectCount());
     }
     engine::Log::Info("Stopped after {} frames", frames);
     if (bot) {
@@ -156,8 +169,10 @@ int RunPlay(const Options& options) {
       }
     }
   }
+  if (soak) soak->Finish();
   if (withBot && !options.report.empty()) {
-    if (!g_interrupted) botRun.report["idle_control"] = RunIdleControl(options, botRun);
+    if (!g_interrupted && options.idleControlLevels.value_or(1) > 0)
+      botRun.report["idle_control"] = RunIdleControl(options, botRun);
     std::ofstream out(options.report, std::ios::trunc);
     out << botRun.report.dump(2) << "\n";
     if (!out) {

@@ -48,7 +48,11 @@ float Percentile(std::vector<float> v, double p) {
 Autoplay::Autoplay(engine::Engine& engine, AutoplayOptions options)
     : engine_(engine), options_(options), bot_(engine, options_.profile) {
   wallStart_ = Now();
-  frameMs_.reserve(1 << 18);
+  // Touched now rather than as frames come in: reserved pages become resident only when first
+  // written, and the run's memory would then grow by four bytes a frame for its first 262,144
+  // frames, which a soak of the game's own memory would read as a leak.
+  frameMs_.resize(1 << 18);
+  frameMs_.clear();
 }
 
 void Autoplay::BeginFrame() {

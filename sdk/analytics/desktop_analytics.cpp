@@ -25,6 +25,9 @@ double NowUnixSeconds() {
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
+// The connection's page cache, in KiB (a negative cache_size is a size, not a page count).
+constexpr const char* kPageCachePragma = "PRAGMA cache_size = -128;";
+
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS sessions(
   id INTEGER PRIMARY KEY,
@@ -180,7 +183,10 @@ class DesktopAnalytics::Worker {
       return;
     }
     sqlite3_busy_timeout(db_, 5000);  // someone may be reading it with the sqlite3 shell
-    if (!Exec("PRAGMA journal_mode=WAL;") || !Exec(kSchema)) return Close();
+    // Records are only appended, so a few pages at the right edge of each table and index are all
+    // a write touches; without a cap the page cache would keep every page written (up to SQLite's
+    // default of 2 MB), and the process would grow with the file for the first thousand levels.
+    if (!Exec(kPageCachePragma) || !Exec("PRAGMA journal_mode=WAL;") || !Exec(kSchema)) return Close();
     sqlite3_stmt* session = Prepare("INSERT INTO sessions(started_at) VALUES(?)");
     if (!session) return Close();
     sqlite3_bind_double(session, 1, NowUnixSeconds());

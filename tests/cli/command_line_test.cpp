@@ -52,6 +52,10 @@ TEST(CommandLine, EveryBadCommandLineIsOneLineWithStatus2) {
       {{"--headless", "--log-level", "loud", "--data-dir", "DATA"}, {"--log-level", "'loud'", "debug, info, warning"}},
       {{"--headless", "--report", "r.json", "--data-dir", "DATA"}, {"--report", "r.json", "needs --autoplay"}},
       {{"play", "--headless", "--profile", "novice", "--data-dir", "DATA"}, {"--profile", "novice", "needs --autoplay"}},
+      {{"--headless", "--autoplay", "--idle-control", "3", "--data-dir", "DATA"}, {"--idle-control", "3", "needs --report"}},
+      {{"--headless", "--autoplay", "--report", "r.json", "--idle-control", "-1", "--data-dir", "DATA"},
+       {"--idle-control", "'-1'", "0 to"}},
+      {{"--headless", "--soak", "--data-dir", "DATA"}, {"--soak", "needs --autoplay"}},
       {{"--headless", "--autoplay", "--profile", "pro", "--data-dir", "DATA"}, {"--profile", "'pro'", "novice, average or expert"}},
       {{"--headless", "--screenshot", "x.png", "--data-dir", "DATA"}, {"--screenshot", "x.png", "--headless"}},
       {{"--frames", "1", "--screenshot", "x.bmp", "--data-dir", "DATA"}, {"--screenshot", "'x.bmp'", ".png, .jpg or .jpeg"}},
@@ -95,7 +99,7 @@ TEST(CommandLine, TheFormsInUseKeepWorkingQuietly) {
   const std::vector<GoodLine> cases = {
       {{"--version"}, {"tidefire "}},
       {{"--help"}, {"--headless", "--data-dir", "play", "drone", "Keys:", "Space"}},
-      {{"play", "--help"}, {"--autoplay", "--profile", "--levels", "--report", "--level-set", "Keys:"}},
+      {{"play", "--help"}, {"--autoplay", "--profile", "--levels", "--report", "--idle-control", "--soak", "--level-set", "Keys:"}},
       {{"drone", "fly", "--help"}, {"--route", "--duration", "--report", "Space"}},
       {{"balance", "--help"}, {"--seeds", "--plot"}},
       {{"--headless", "--frames", "5", "--data-dir", "DATA"}, {}},
@@ -120,6 +124,39 @@ TEST(CommandLine, TheFormsInUseKeepWorkingQuietly) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     for (const std::string& f : c.stdoutHas) EXPECT_NE(run.out.find(f), std::string::npos) << f << " in " << run.out;
+  }
+}
+
+// The report's idle control replays as many of the bot's levels as asked (none at all with 0), and
+// --soak closes the run with its figures and the count of error lines logged.
+TEST(CommandLine, TheIdleControlIsCappedAndTheSoakFiguresCloseTheRun) {
+  const std::string root = FreshDir("idle-control");
+  struct Case {
+    const char* cap;
+    int idleLevels;  // -1: no idle_control in the report
+  };
+  for (const Case c : {Case{"1", 1}, Case{"0", -1}}) {
+    SCOPED_TRACE(std::string("--idle-control ") + c.cap);
+    const std::string report = root + "/report" + c.cap + ".json";
+    const cli_test::ProgramRun run =
+        RunArgs({"--headless", "--autoplay", "--levels", "2", "--seed", "1", "--soak", "--report", report,
+                 "--idle-control", c.cap, "--data-dir", root + "/data" + c.cap});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::ifstream in(report);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"levels_started\""), std::string::npos) << text;
+    const size_t idle = text.find("\"idle_control\"");
+    if (c.idleLevels < 0) {
+      EXPECT_EQ(idle, std::string::npos) << text;
+      EXPECT_EQ(run.out.find("idle control:"), std::string::npos) << run.out;
+    } else {
+      ASSERT_NE(idle, std::string::npos) << text;
+      EXPECT_NE(text.find("\"levels\": " + std::to_string(c.idleLevels), idle), std::string::npos) << text;
+      EXPECT_NE(run.out.find("idle control: level 1 "), std::string::npos) << run.out;
+      EXPECT_EQ(run.out.find("idle control: level 2 "), std::string::npos) << run.out;
+    }
+    EXPECT_NE(run.out.find("soak: no level reached level 100"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("soak_log_errors: 0\n"), std::string::npos) << run.out;
   }
 }
 
