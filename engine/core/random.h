@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <random>
 
+#include "engine/core/twister.h"
+
 namespace engine {
 
 class Random {
@@ -17,10 +19,11 @@ class Random {
   int Range(int min, int max);
   // Standard normal deviate.
   float Gaussian();
-  std::mt19937& generator() { return gen_; }
+  // The bits behind every draw: the sequence of std::mt19937 for the same seed.
+  Twister32& generator() { return gen_; }
 
  private:
-  std::mt19937 gen_;
+  Twister32 gen_;
 };
 
 }  // namespace engine

@@ -11,7 +11,7 @@ namespace {
 // 2r - 1 for one uniform draw r = k / 2^24 in [0, 1), k being the generator output's top 24 bits.
 // Worked out as (k - 2^23) / 2^23, which a float holds exactly, so it is the very value that
 // 2 * (k / 2^24) - 1 gives in float arithmetic, for one integer conversion and one product.
-inline float SignedUniform(std::mt19937& generator) {
+inline float SignedUniform(engine::Twister32& generator) {
   const auto k = static_cast<std::int32_t>(generator() >> 8);
   return static_cast<float>(k - 8388608) * (1.0f / 8388608.0f);
 }
@@ -21,7 +21,7 @@ inline float SignedUniform(std::mt19937& generator) {
 struct PolarPoint {
   float u, s;
 };
-inline PolarPoint DrawPolarPoint(std::mt19937& generator) {
+inline PolarPoint DrawPolarPoint(engine::Twister32& generator) {
   float u = 0, s = 0;
   do {
     u = SignedUniform(generator);
