@@ -3,16 +3,26 @@
 // bodies at rest. Each round builds both sides afresh and steps them in alternating slices of 50
 // steps, so that the machine's ups and downs fall on both alike; the medians over the rounds are
 // compared. Both sides receive the same inputs and must end in the same state: the benchmark
-// checks that every centre of mass agrees bit for bit, and that the awake scene stayed awake.
+// checks that every centre of mass agrees bit for bit (and exits with 1 when not), and reports
+// whether the awake scene stayed awake. It also counts Bullet's allocations over a steady stretch
+// of the awake scene, in the steps (the layer's world against a stock one) and in building the
+// bodies of new shots.
 //
-// Prints, last: "layer_awake_step", "direct_awake_step", "layer_resting_step",
-// "direct_resting_step" (microseconds), then "ratio_awake" and "ratio_resting".
+// `bench_physics --trace` steps both sides once and names the first step and body where they part.
+//
+// Prints, last: "layer_bullet_allocs_per_step", "layer_awake_step", "direct_awake_step",
+// "layer_resting_step", "direct_resting_step" (microseconds), then "ratio_awake" and
+// "ratio_resting".
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <cstdlib>
 
 #include "bench/physics/direct_side.h"
 #include "bench/physics/layer_side.h"
@@ -122,6 +132,35 @@ SceneResult RunScene(SceneKind kind, int settle, int steps) {
   return result;
 }
 
+// Bullet's allocations in the awake scene's steady stretch, counted at Bullet's allocation hook,
+// apart for the inputs (new shots build their bodies) and for the steps themselves.
+long gBulletAllocations = 0;
+void* CountingAlloc(size_t size) {
+  ++gBulletAllocations;
+  return std::malloc(size);
+}
+void CountingFree(void* block) { std::free(block); }
+
+struct SteadyAllocations {
+  double inSteps = 0, inInputs = 0;  // per step
+};
+
+SteadyAllocations CountSteadyAllocations(Side& side, int warm, int steps) {
+  for (int s = 0; s < warm; ++s) side.Step(s);
+  btAlignedAllocSetCustom(CountingAlloc, CountingFree);
+  long inputs = 0, advancing = 0;
+  for (int s = warm; s < warm + steps; ++s) {
+    gBulletAllocations = 0;
+    side.Inputs(s);
+    inputs += gBulletAllocations;
+    gBulletAllocations = 0;
+    side.Advance();
+    advancing += gBulletAllocations;
+  }
+  btAlignedAllocSetCustom(nullptr, nullptr);
+  return {static_cast<double>(advancing) / steps, static_cast<double>(inputs) / steps};
+}
+
 void Report(const char* name, const SceneResult& r) {
   std::printf("%s scene: end state %s over %zu bodies (largest difference %.3g m)\n", name,
               r.same ? "bit-equal on both sides" : "DIFFERS between the sides", r.bodies,
@@ -173,6 +212,17 @@ int main(int argc, char** argv) {
   const SceneResult resting = RunScene(SceneKind::Resting, 500, kSteps);
   Report("awake", awake);
   Report("resting", resting);
+  {
+    constexpr int kWarm = 300, kCounted = 700;
+    LayerSide layer(SceneKind::Awake);
+    DirectSide direct(SceneKind::Awake, layer.StartPoses());
+    const SteadyAllocations a = CountSteadyAllocations(layer, kWarm, kCounted);
+    const SteadyAllocations b = CountSteadyAllocations(direct, kWarm, kCounted);
+    std::printf("Bullet allocations per step of the awake scene, steps %d-%d: in the step %.2f through the layer, %.2f "
+                "on a stock Bullet world; building the bodies of new shots %.2f and %.2f\n",
+                kWarm, kWarm + kCounted - 1, a.inSteps, b.inSteps, a.inInputs, b.inInputs);
+    std::printf("layer_bullet_allocs_per_step: %.2f\n", a.inSteps);
+  }
   const bool ok = awake.same && resting.same;
   std::printf("layer_awake_step: %.1f us\n", awake.layerStep * 1e6);
   std::printf("direct_awake_step: %.1f us\n", awake.directStep * 1e6);

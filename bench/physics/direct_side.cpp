@@ -192,66 +192,68 @@ void DirectSide::Teleport(Body& b, const StartPose& pose) {
   b.body->activate(true);
 }
 
-void DirectSide::Step(int step) {
-  if (kind_ == SceneKind::Awake) {
-    while (!inFlight_.empty() && inFlight_.front().retireStep == step) {
-      world_.removeRigidBody(inFlight_.front().body.body.get());
-      inFlight_.pop_front();
-    }
-    if (Shot shot; ShotAt(step, shot)) {
-      Body bullet = MakeBody(std::make_unique<btSphereShape>(kBulletRadius), kBulletMass, {shot.from, Quaternion::identity()},
-                             {}, true, kBulletLayer);
-      bullet.body->setLinearVelocity(Bt(shot.velocity));
-      bullet.body->activate(true);
-      inFlight_.push_back({std::move(bullet), step + kBulletLife});
-    }
-    for (int t = 0; t < kTowers; ++t) {
-      const bool restack = RestackAt(t, step);
-      Vector3 at;
-      const bool blast = BlastAt(t, step, at);
-      if (!restack && !blast) continue;
-      for (int k = 0; k < kBlocksPerTower; ++k) {
-        Body& block = blocks_[static_cast<size_t>(t * kBlocksPerTower + k)];
-        if (restack) {
-          block.body->setLinearVelocity(btVector3(0, 0, 0));
-          block.body->setAngularVelocity(btVector3(0, 0, 0));
-          Teleport(block, {TowerBlockPosition(t, k), Quaternion::identity()});
-        }
-        if (blast) {
-          // A push from the centre falling off linearly to nothing at the radius.
-          const Vector3 com = Of(block.body->getCenterOfMassPosition());
-          const float distance = Vector3::Distance(com, at);
-          if (distance >= kBlastRadius) continue;
-          const float scale = 1 - distance / kBlastRadius;
-          Vector3 dir = (com - (at - Vector3::up() * 0.0f)).normalized();
-          if (dir.sqrMagnitude() == 0) dir = Vector3::up();
-          block.body->applyCentralForce(Bt(dir * (kBlastForce * scale)));
-          block.body->activate(true);
-        }
+void DirectSide::Inputs(int step) {
+  if (kind_ != SceneKind::Awake) return;
+  while (!inFlight_.empty() && inFlight_.front().retireStep == step) {
+    world_.removeRigidBody(inFlight_.front().body.body.get());
+    inFlight_.pop_front();
+  }
+  if (Shot shot; ShotAt(step, shot)) {
+    Body bullet = MakeBody(std::make_unique<btSphereShape>(kBulletRadius), kBulletMass, {shot.from, Quaternion::identity()},
+                           {}, true, kBulletLayer);
+    bullet.body->setLinearVelocity(Bt(shot.velocity));
+    bullet.body->activate(true);
+    inFlight_.push_back({std::move(bullet), step + kBulletLife});
+  }
+  for (int t = 0; t < kTowers; ++t) {
+    const bool restack = RestackAt(t, step);
+    Vector3 at;
+    const bool blast = BlastAt(t, step, at);
+    if (!restack && !blast) continue;
+    for (int k = 0; k < kBlocksPerTower; ++k) {
+      Body& block = blocks_[static_cast<size_t>(t * kBlocksPerTower + k)];
+      if (restack) {
+        block.body->setLinearVelocity(btVector3(0, 0, 0));
+        block.body->setAngularVelocity(btVector3(0, 0, 0));
+        Teleport(block, {TowerBlockPosition(t, k), Quaternion::identity()});
       }
-    }
-    for (int r = 0; r < kRagdolls; ++r) {
-      auto& bones = ragdolls_[static_cast<size_t>(r)];
-      for (int b = 1; b < engine::kRagdollBones; ++b) {
-        const Quaternion target = JointTarget(r, b, step);
-        Quaternion& last = targets_[static_cast<size_t>(r)][static_cast<size_t>(b)];
-        engine::DrivenJointConstraint& joint = *joints_[static_cast<size_t>(r)][static_cast<size_t>(b)];
-        joint.SetTarget(Bt(target));
-        if (!(target == last)) {
-          joint.getRigidBodyA().activate();
-          joint.getRigidBodyB().activate();
-        }
-        last = target;
+      if (blast) {
+        // A push from the centre falling off linearly to nothing at the radius.
+        const Vector3 com = Of(block.body->getCenterOfMassPosition());
+        const float distance = Vector3::Distance(com, at);
+        if (distance >= kBlastRadius) continue;
+        const float scale = 1 - distance / kBlastRadius;
+        Vector3 dir = (com - (at - Vector3::up() * 0.0f)).normalized();
+        if (dir.sqrMagnitude() == 0) dir = Vector3::up();
+        block.body->applyCentralForce(Bt(dir * (kBlastForce * scale)));
+        block.body->activate(true);
       }
-      btRigidBody& hips = *bones[0].body;
-      const Vector3 torque = BalanceTorque(Of(hips.getCenterOfMassPosition()), Of(bones[2].body->getCenterOfMassPosition()),
-                                           Of(hips.getAngularVelocity()));
-      hips.applyTorque(Bt(torque));
-      hips.activate(true);
-      hips.applyCentralForce(Bt(HoldForce(r, Of(hips.getCenterOfMassPosition()), Of(hips.getLinearVelocity()))));
-      hips.activate(true);
     }
   }
+  for (int r = 0; r < kRagdolls; ++r) {
+    auto& bones = ragdolls_[static_cast<size_t>(r)];
+    for (int b = 1; b < engine::kRagdollBones; ++b) {
+      const Quaternion target = JointTarget(r, b, step);
+      Quaternion& last = targets_[static_cast<size_t>(r)][static_cast<size_t>(b)];
+      engine::DrivenJointConstraint& joint = *joints_[static_cast<size_t>(r)][static_cast<size_t>(b)];
+      joint.SetTarget(Bt(target));
+      if (!(target == last)) {
+        joint.getRigidBodyA().activate();
+        joint.getRigidBodyB().activate();
+      }
+      last = target;
+    }
+    btRigidBody& hips = *bones[0].body;
+    const Vector3 torque = BalanceTorque(Of(hips.getCenterOfMassPosition()), Of(bones[2].body->getCenterOfMassPosition()),
+                                         Of(hips.getAngularVelocity()));
+    hips.applyTorque(Bt(torque));
+    hips.activate(true);
+    hips.applyCentralForce(Bt(HoldForce(r, Of(hips.getCenterOfMassPosition()), Of(hips.getLinearVelocity()))));
+    hips.activate(true);
+  }
+}
+
+void DirectSide::Advance() {
   world_.stepSimulation(kStep, 0, kStep);
   // The layer's cap on angular speed, applied after each step.
   auto cap = [](btRigidBody& b) {

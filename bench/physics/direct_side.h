@@ -21,7 +21,8 @@ class DirectSide final : public Side {
   // `starts`: where the blocks and then the ragdoll bones begin (LayerSide::StartPoses).
   DirectSide(SceneKind kind, const std::vector<StartPose>& starts);
   ~DirectSide() override;
-  void Step(int step) override;
+  void Inputs(int step) override;
+  void Advance() override;
   void CentresOfMass(std::vector<float>& out) const override;
   int AwakeBodies() const override;
 

@@ -65,46 +65,46 @@ std::vector<StartPose> LayerSide::StartPoses() const {
   return poses;
 }
 
-void LayerSide::Step(int step) {
-  if (kind_ == SceneKind::Awake) {
-    while (!inFlight_.empty() && inFlight_.front().retireStep == step) {
-      inFlight_.front().object->SetActive(false);
-      inFlight_.pop_front();
-    }
-    if (Shot shot; ShotAt(step, shot)) {
-      engine::GameObject* bullet = bulletPool_[static_cast<size_t>(shot.index % kBulletPool)];
-      bullet->transform()->SetPositionAndRotation(shot.from, Quaternion::identity());
-      bullet->SetActive(true);
-      auto* body = bullet->GetComponent<engine::Rigidbody>();
-      body->set_velocity(shot.velocity);
-      inFlight_.push_back({bullet, body, step + kBulletLife});
-    }
-    for (int t = 0; t < kTowers; ++t) {
-      const bool restack = RestackAt(t, step);
-      Vector3 at;
-      const bool blast = BlastAt(t, step, at);
-      if (!restack && !blast) continue;
-      for (int k = 0; k < kBlocksPerTower; ++k) {
-        engine::Rigidbody* block = blocks_[static_cast<size_t>(t * kBlocksPerTower + k)];
-        if (restack) {
-          block->transform()->SetPositionAndRotation(TowerBlockPosition(t, k), Quaternion::identity());
-          block->set_velocity({});
-          block->set_angularVelocity({});
-        }
-        if (blast) block->AddExplosionForce(kBlastForce, at, kBlastRadius);
+void LayerSide::Inputs(int step) {
+  if (kind_ != SceneKind::Awake) return;
+  while (!inFlight_.empty() && inFlight_.front().retireStep == step) {
+    inFlight_.front().object->SetActive(false);
+    inFlight_.pop_front();
+  }
+  if (Shot shot; ShotAt(step, shot)) {
+    engine::GameObject* bullet = bulletPool_[static_cast<size_t>(shot.index % kBulletPool)];
+    bullet->transform()->SetPositionAndRotation(shot.from, Quaternion::identity());
+    bullet->SetActive(true);
+    auto* body = bullet->GetComponent<engine::Rigidbody>();
+    body->set_velocity(shot.velocity);
+    inFlight_.push_back({bullet, body, step + kBulletLife});
+  }
+  for (int t = 0; t < kTowers; ++t) {
+    const bool restack = RestackAt(t, step);
+    Vector3 at;
+    const bool blast = BlastAt(t, step, at);
+    if (!restack && !blast) continue;
+    for (int k = 0; k < kBlocksPerTower; ++k) {
+      engine::Rigidbody* block = blocks_[static_cast<size_t>(t * kBlocksPerTower + k)];
+      if (restack) {
+        block->transform()->SetPositionAndRotation(TowerBlockPosition(t, k), Quaternion::identity());
+        block->set_velocity({});
+        block->set_angularVelocity({});
       }
-    }
-    for (int r = 0; r < kRagdolls; ++r) {
-      const engine::Ragdoll& ragdoll = ragdolls_[static_cast<size_t>(r)];
-      for (int b = 1; b < engine::kRagdollBones; ++b)
-        ragdoll.joints[static_cast<size_t>(b)]->set_targetRotation(JointTarget(r, b, step));
-      engine::Rigidbody* hips = ragdoll.bodies[0];
-      hips->AddTorque(BalanceTorque(hips->worldCenterOfMass(), ragdoll.bodies[2]->worldCenterOfMass(), hips->angularVelocity()));
-      hips->AddForce(HoldForce(r, hips->worldCenterOfMass(), hips->velocity()));
+      if (blast) block->AddExplosionForce(kBlastForce, at, kBlastRadius);
     }
   }
-  engine::StepPhysics(engine_);
+  for (int r = 0; r < kRagdolls; ++r) {
+    const engine::Ragdoll& ragdoll = ragdolls_[static_cast<size_t>(r)];
+    for (int b = 1; b < engine::kRagdollBones; ++b)
+      ragdoll.joints[static_cast<size_t>(b)]->set_targetRotation(JointTarget(r, b, step));
+    engine::Rigidbody* hips = ragdoll.bodies[0];
+    hips->AddTorque(BalanceTorque(hips->worldCenterOfMass(), ragdoll.bodies[2]->worldCenterOfMass(), hips->angularVelocity()));
+    hips->AddForce(HoldForce(r, hips->worldCenterOfMass(), hips->velocity()));
+  }
 }
+
+void LayerSide::Advance() { engine::StepPhysics(engine_); }
 
 void LayerSide::CentresOfMass(std::vector<float>& out) const {
   out.clear();

@@ -21,7 +21,8 @@ namespace physbench {
 class LayerSide final : public Side {
  public:
   explicit LayerSide(SceneKind kind);
-  void Step(int step) override;
+  void Inputs(int step) override;
+  void Advance() override;
   void CentresOfMass(std::vector<float>& out) const override;
   int AwakeBodies() const override;
 

@@ -17,7 +17,12 @@ class Side {
   virtual ~Side() = default;
   // Applies the plan's inputs for `step` (shots, restacking, blasts, joint targets, balance), then
   // advances the world by one step.
-  virtual void Step(int step) = 0;
+  void Step(int step) {
+    Inputs(step);
+    Advance();
+  }
+  virtual void Inputs(int step) = 0;
+  virtual void Advance() = 0;
   // Centres of mass of every body, three floats each, in one order for both sides: blocks, then
   // ragdoll bones, then the bullets in flight from the oldest.
   virtual void CentresOfMass(std::vector<float>& out) const = 0;
