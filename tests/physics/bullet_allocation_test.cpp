@@ -1,11 +1,16 @@
 // Steady play allocates nothing inside Bullet: swept bullets keep hitting posts and a block, pairs
 // appear and vanish every few steps, and once the world has seen that once, Bullet's allocator is
-// never called again. Counted at Bullet's own allocation hook.
+// never called again. Counted at Bullet's own allocation hook. The world that makes this so steps
+// exactly as Bullet's own.
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
 
+#include "engine/physics/steady_dynamics_world.h"
 #include "physics_fixture.h"
 
 namespace {
@@ -100,6 +105,67 @@ TEST_F(SteadyBulletAllocations, PairsComingAndGoingAllocateNothingOnceWarm) {
   Box("Late", {0, 3, 3}, {1, 1, 1}, 1);
   Step();
   EXPECT_GT(gBulletAllocations, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The steady world steps exactly as Bullet's own: swept spheres fired into a row of boxes, both
+// worlds built alike, every pose bit-equal after every step.
+TEST(SteadyDynamicsWorld, StepsExactlyAsTheStockWorld) {
+  struct World {
+    btDefaultCollisionConfiguration config{engine::PooledCollisionInfo()};
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    btBoxShape floorShape{btVector3(20, 0.5f, 20)}, boxShape{btVector3(0.5f, 0.5f, 0.5f)};
+    btSphereShape ballShape{0.05f};
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+
+    explicit World(bool steady) {
+      world = steady ? std::make_unique<engine::SteadyDynamicsWorld>(&dispatcher, &broadphase, &solver, &config)
+                     : std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+      auto floor = std::make_unique<btCollisionObject>();
+      floor->setCollisionShape(&floorShape);
+      floor->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+      world->addCollisionObject(floor.get());
+      objects.push_back(std::move(floor));
+      for (int i = 0; i < 4; ++i) Add(&boxShape, 2, btVector3(3, 0.5f + static_cast<float>(i), 0), btVector3(0, 0, 0), false);
+      for (int i = 0; i < 6; ++i)
+        Add(&ballShape, 0.05f, btVector3(-4, 0.3f + 0.6f * static_cast<float>(i), 0.1f * static_cast<float>(i)), btVector3(60, 2, 0), true);
+    }
+    ~World() {
+      for (auto& o : objects) world->removeCollisionObject(o.get());
+    }
+    void Add(btCollisionShape* shape, float mass, btVector3 at, btVector3 velocity, bool swept) {
+      btVector3 inertia;
+      shape->calculateLocalInertia(mass, inertia);
+      auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, shape, inertia));
+      body->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+      body->setLinearVelocity(velocity);
+      if (swept) {
+        body->setCcdMotionThreshold(0.025f);
+        body->setCcdSweptSphereRadius(0.04f);
+      }
+      world->addRigidBody(body.get());
+      objects.push_back(std::move(body));
+    }
+  };
+  World stock(false), steady(true);
+  int touching = 0;
+  for (int step = 0; step < 150; ++step) {
+    stock.world->stepSimulation(0.02f, 0, 0.02f);
+    steady.world->stepSimulation(0.02f, 0, 0.02f);
+    touching += steady.dispatcher.getNumManifolds() > 0 ? 1 : 0;
+    for (size_t i = 0; i < stock.objects.size(); ++i) {
+      const btTransform& a = stock.objects[i]->getWorldTransform();
+      const btTransform& b = steady.objects[i]->getWorldTransform();
+      ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "object " << i << " parts at step " << step;
+    }
+  }
+  EXPECT_GT(touching, 100);  // the balls and boxes were in contact most of the time
 }
 
 }  // namespace
