@@ -45,14 +45,18 @@ inline BevelBreakWithStep MedianBevelBreakWithStepMs(int rounds) {
   };
   staticBox({0, -0.5f, 0}, {40, 1, 30});  // the ground
   staticBox({0, 0.5f, 0}, {2.4f, 1, 2.4f});  // the block's platform
-  // Neighbours resting beside it, as in a level's tower.
-  for (int k = 0; k < 4; ++k) {
+  // The rest of a heavy level: towers of blocks resting about it (four beside it, sixty more
+  // further off), so that whatever the break costs per body in the world is paid as in play.
+  for (int k = 0; k < 64; ++k) {
+    const int tower = k / 4;
     engine::GameObject* go = scene.CreateGameObject("Block", level->transform());
-    go->transform()->set_position({3.0f + 1.3f * static_cast<float>(k % 2), 0.4f + 0.8f * static_cast<float>(k / 2), 0});
+    go->transform()->set_position({3.0f + 1.3f * static_cast<float>(k % 2) + 4.0f * static_cast<float>(tower % 4),
+                                   0.4f + 0.8f * static_cast<float>((k / 2) % 2), 4.0f * static_cast<float>(tower / 4)});
     go->transform()->set_localScale({1.2f, 0.8f, 1.2f});
     go->AddComponent<engine::BoxCollider>();
     go->AddComponent<engine::Rigidbody>()->set_mass(2);
   }
+  for (int s = 0; s < 150; ++s) engine::StepPhysics(eng);  // settled and asleep, as a level's towers are
   BevelBreakWithStep out;
   std::vector<double> ms;
   for (int i = 0; i < rounds; ++i) {
