@@ -2,7 +2,8 @@
 // A destructible block breaking in play: a bevelled block (the level's block size and mass) resting
 // on a platform among a heavy level's resting towers, in a physics world with the game's solver
 // settings, broken by its MeshBreaker into eight pieces that fly off as convex bodies, followed by
-// the physics step that builds and moves those bodies. Returns the median of the break plus that step, in milliseconds.
+// the physics step that builds and moves those bodies. Returns the median of the break plus that
+// step, in milliseconds.
 #include <chrono>
 #include <memory>
 #include <utility>
