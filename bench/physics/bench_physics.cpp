@@ -1,242 +1,234 @@
-// The cost of one fixed step through our physics layer against the same world built directly on
-// Bullet: five humanoid ragdolls (13 bodies, 12 driven joints each) standing on 60 stacked boxes,
-// stepped 1000 times at 0.02 s. Rounds alternate between the two; the medians are compared.
+// The cost of stepping through our physics layer against the same world stepped on Bullet
+// directly, in two scenes (see scene_plan.h): a fight that keeps everything moving, and the same
+// bodies at rest. Each round builds both sides afresh and steps them in alternating slices of 50
+// steps, so that the machine's ups and downs fall on both alike; the medians over the rounds are
+// compared. Both sides receive the same inputs and must end in the same state: the benchmark
+// checks that every centre of mass agrees bit for bit (and exits with 1 when not), and reports
+// whether the awake scene stayed awake. It also counts Bullet's allocations over a steady stretch
+// of the awake scene, in the steps (the layer's world against a stock one) and in building the
+// bodies of new shots.
 //
-// Prints, last: "layer_step: X us", "direct_step: Y us", "ratio: Z".
-#include <btBulletDynamicsCommon.h>
-
+// `bench_physics --trace` steps both sides once and names the first step and body where they part.
+//
+// Prints, last: "layer_bullet_allocs_per_step", "layer_awake_step", "direct_awake_step",
+// "layer_resting_step", "direct_resting_step" (microseconds), then "ratio_awake" and
+// "ratio_resting".
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <memory>
+#include <cstring>
 #include <vector>
 
-#include "engine/core/engine.h"
-#include "engine/core/game_object.h"
-#include "engine/core/scene.h"
-#include "engine/physics/colliders.h"
-#include "engine/physics/driven_joint.h"
-#include "engine/physics/humanoid_ragdoll.h"
-#include "engine/physics/physics_stepper.h"
-#include "engine/physics/physics_world.h"
-#include "engine/physics/rigidbody.h"
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <cstdlib>
+
+#include "bench/physics/direct_side.h"
+#include "bench/physics/layer_side.h"
 
 namespace {
 
-using namespace engine;
+using namespace physbench;
 
-constexpr int kSteps = 1000;
 constexpr int kRounds = 7;
-constexpr float kStep = 0.02f;
-constexpr int kRagdollCount = 5;
-constexpr float kSpacing = 4;
-constexpr float kBoxMass = 20;
-
-// Box k of tower t: 2 x 2 x 3 one-metre cubes.
-Vector3 BoxPosition(int tower, int k) {
-  int layer = k / 4, cell = k % 4;
-  return {kSpacing * static_cast<float>(tower) + (cell % 2 == 0 ? -0.5f : 0.5f), 0.5f + static_cast<float>(layer),
-          cell < 2 ? -0.5f : 0.5f};
-}
-Vector3 RagdollPosition(int tower) { return {kSpacing * static_cast<float>(tower), 3, 0}; }
-
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
-
-// ---- through our layer ----------------------------------------------------------------------
-
-struct LayerScene {
-  Engine engine{Options()};
-  std::shared_ptr<PhysicsWorld> world = std::make_shared<PhysicsWorld>();
-  std::vector<Ragdoll> ragdolls;
-
-  static EngineOptions Options() {
-    EngineOptions options;
-    options.seeded = true;
-    options.fixedDeltaTime = kStep;
-    return options;
-  }
-  LayerScene();
-  double Run(int steps) {
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < steps; ++i) StepPhysics(engine);
-    return Seconds(start, std::chrono::steady_clock::now());
-  }
-  float Probe() const { return ragdolls[0].bodies[2]->worldCenterOfMass().y; }
-};
-
-LayerScene::LayerScene() {
-  engine.Provide(world);
-  Scene& scene = engine.scene();
-  GameObject* floor = scene.CreateGameObject("Floor");
-  floor->transform()->set_position({8, -0.5f, 0});
-  floor->AddComponent<BoxCollider>()->set_size({60, 1, 20});
-  for (int t = 0; t < kRagdollCount; ++t)
-    for (int k = 0; k < 12; ++k) {
-      GameObject* box = scene.CreateGameObject("Box");
-      box->transform()->set_position(BoxPosition(t, k));
-      box->AddComponent<Rigidbody>()->set_mass(kBoxMass);
-      box->AddComponent<BoxCollider>();
-    }
-  for (int t = 0; t < kRagdollCount; ++t) ragdolls.push_back(BuildHumanoidRagdoll(scene, RagdollPosition(t)));
-  world->SyncPending();
-}
-
-// ---- directly on Bullet ---------------------------------------------------------------------
-
-struct DirectWorld {
-  btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
-  std::vector<std::unique_ptr<btCollisionObject>> statics;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
-  std::vector<std::unique_ptr<DrivenJointConstraint>> joints;
-
-  ~DirectWorld() {
-    for (auto& j : joints) world.removeConstraint(j.get());
-    for (auto& b : bodies) world.removeRigidBody(b.get());
-    for (auto& s : statics) world.removeCollisionObject(s.get());
-  }
-
-  // Same damping as the layer's default angular drag of 0.05 at this step.
-  static btScalar AngularDamping() {
-    return static_cast<btScalar>(1.0 - std::pow(1.0 / (1.0 + 0.05 * kStep), 1.0 / kStep));
-  }
-
-  btRigidBody* AddBody(std::unique_ptr<btCollisionShape> shape, float mass, btVector3 centre) {
-    btVector3 inertia;
-    shape->calculateLocalInertia(mass, inertia);
-    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape.get(), inertia);
-    auto body = std::make_unique<btRigidBody>(info);
-    body->setWorldTransform(btTransform(btQuaternion::getIdentity(), centre));
-    body->setFriction(0.6f);
-    body->setDamping(0, AngularDamping());
-    world.addRigidBody(body.get(), 1, -1);
-    shapes.push_back(std::move(shape));
-    bodies.push_back(std::move(body));
-    return bodies.back().get();
-  }
-
-  static std::unique_ptr<btCollisionShape> Box(btVector3 size) {
-    btVector3 half = size * btScalar(0.5);
-    auto box = std::make_unique<btBoxShape>(half);
-    box->setMargin(std::min(btScalar(0.04), btScalar(0.1) * std::min(half.x(), std::min(half.y(), half.z()))));
-    return box;
-  }
-};
-
-btVector3 Bt(Vector3 v) { return btVector3(v.x, v.y, v.z); }
-
-struct DirectScene {
-  DirectWorld d;
-  btRigidBody* head = nullptr;
-  DirectScene();
-  double Run(int steps) {
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < steps; ++i) d.world.stepSimulation(kStep, 0, kStep);
-    return Seconds(start, std::chrono::steady_clock::now());
-  }
-  float Probe() const { return static_cast<float>(head->getCenterOfMassPosition().y()); }
-};
-
-DirectScene::DirectScene() {
-  d.world.setGravity(btVector3(0, btScalar(-9.81f), 0));
-  d.world.setForceUpdateAllAabbs(false);
-  {
-    auto shape = DirectWorld::Box(btVector3(60, 1, 20));
-    auto floor = std::make_unique<btCollisionObject>();
-    floor->setCollisionShape(shape.get());
-    floor->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(8, -0.5f, 0)));
-    floor->setFriction(0.6f);
-    d.world.addCollisionObject(floor.get(), 1, -1);
-    d.world.updateSingleAabb(floor.get());
-    d.shapes.push_back(std::move(shape));
-    d.statics.push_back(std::move(floor));
-  }
-  for (int t = 0; t < kRagdollCount; ++t)
-    for (int k = 0; k < 12; ++k) d.AddBody(DirectWorld::Box(btVector3(1, 1, 1)), kBoxMass, Bt(BoxPosition(t, k)));
-
-  const auto& layout = HumanoidRagdollLayout();
-  for (int t = 0; t < kRagdollCount; ++t) {
-    std::array<btRigidBody*, kRagdollBones> bones{};
-    const Vector3 root = RagdollPosition(t);
-    for (int i = 0; i < kRagdollBones; ++i) {
-      const RagdollBone& bone = layout[static_cast<size_t>(i)];
-      std::unique_ptr<btCollisionShape> shape;
-      if (bone.shape == RagdollShape::Box) {
-        shape = DirectWorld::Box(Bt(bone.size));
-      } else if (bone.shape == RagdollShape::Sphere) {
-        shape = std::make_unique<btSphereShape>(bone.size.x);
-      } else {
-        float cylinder = std::max(0.0f, bone.size.y - 2 * bone.size.x);
-        if (bone.capsuleDirection == 0)
-          shape = std::make_unique<btCapsuleShapeX>(bone.size.x, cylinder);
-        else
-          shape = std::make_unique<btCapsuleShape>(bone.size.x, cylinder);
-      }
-      bones[static_cast<size_t>(i)] = d.AddBody(std::move(shape), bone.mass, Bt(root + bone.pivot + bone.center));
-      if (i == 2 && t == 0) head = bones[2];
-      if (bone.parent < 0) continue;
-      const RagdollBone& up = layout[static_cast<size_t>(bone.parent)];
-      btTransform inA(btQuaternion::getIdentity(), Bt(-bone.center));
-      btTransform inB(btQuaternion::getIdentity(), Bt(bone.pivot - up.pivot - up.center));
-      auto joint = std::make_unique<DrivenJointConstraint>(*bones[static_cast<size_t>(i)],
-                                                           *bones[static_cast<size_t>(bone.parent)], inA, inB);
-      for (int axis = 0; axis < 3; ++axis) joint->setLimit(axis, 0, 0);
-      joint->setLimit(3, bone.lowTwist * kDeg2Rad, bone.highTwist * kDeg2Rad);
-      joint->setLimit(4, -bone.swingY * kDeg2Rad, bone.swingY * kDeg2Rad);
-      joint->setLimit(5, -bone.swingZ * kDeg2Rad, bone.swingZ * kDeg2Rad);
-      for (int axis = 0; axis < 6; ++axis) joint->setParam(BT_CONSTRAINT_STOP_ERP, btScalar(0.8), axis);
-      RagdollOptions defaults;
-      joint->SetDrive(defaults.spring * bone.strength, defaults.damper * bone.strength, defaults.maximumForce);
-      d.world.addConstraint(joint.get(), true);
-      d.joints.push_back(std::move(joint));
-    }
-  }
-
-}
+constexpr int kSlice = 50;
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
 
-}  // namespace
+double TimeSlice(Side& side, int first) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int s = first; s < first + kSlice; ++s) side.Step(s);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
-int main() {
-  // Each round builds both worlds and steps them in alternating slices of 50 steps, so that the
-  // machine's ups and downs fall on both alike.
-  constexpr int kSlice = 50;
-  std::vector<double> layer, direct;
-  float layerHead = 0, directHead = 0;
+// What the awake check saw at the slice boundaries of one run.
+struct Liveliness {
+  int fewestAwake = 1 << 30;
+  int bodiesAtFewest = 0;
+  int fewestMoved = 1 << 30;  // bodies that moved more than 3 mm over a slice
+  double meanMovement = 0;    // metres per body per slice
+  int fewestStanding = kRagdolls;  // ragdolls whose head is above 1.2 m
+  int slices = 0;
+};
+
+void Observe(const std::vector<float>& before, const std::vector<float>& after, int awake, Liveliness& l) {
+  // Blocks and bones only: bullets come and go at the end of the list.
+  const size_t bodies = static_cast<size_t>(kBlocks + kRagdolls * engine::kRagdollBones);
+  int moved = 0;
+  double total = 0;
+  for (size_t i = 0; i < bodies; ++i) {
+    const float dx = after[3 * i] - before[3 * i], dy = after[3 * i + 1] - before[3 * i + 1], dz = after[3 * i + 2] - before[3 * i + 2];
+    const double d = std::sqrt(static_cast<double>(dx * dx + dy * dy + dz * dz));
+    total += d;
+    moved += d > 0.003 ? 1 : 0;
+  }
+  if (awake < l.fewestAwake) {
+    l.fewestAwake = awake;
+    l.bodiesAtFewest = static_cast<int>(after.size() / 3);
+  }
+  l.fewestMoved = std::min(l.fewestMoved, moved);
+  int standing = 0;
+  for (int r = 0; r < kRagdolls; ++r) standing += after[3 * static_cast<size_t>(kBlocks + r * engine::kRagdollBones + 2) + 1] > 1.2f ? 1 : 0;
+  l.fewestStanding = std::min(l.fewestStanding, standing);
+  l.meanMovement += bodies ? total / static_cast<double>(bodies) : 0;
+  ++l.slices;
+}
+
+struct SceneResult {
+  double layerStep = 0, directStep = 0;  // seconds, medians over the rounds
+  bool same = true;
+  size_t bodies = 0;
+  float largestDifference = 0;
+  Liveliness live;
+};
+
+SceneResult RunScene(SceneKind kind, int settle, int steps) {
+  SceneResult result;
+  std::vector<double> layerTimes, directTimes;
+  std::vector<float> a, b, before;
   for (int round = 0; round < kRounds; ++round) {
-    LayerScene a;
-    DirectScene b;
+    LayerSide layer(kind);
+    DirectSide direct(kind, layer.StartPoses());
+    for (int s = 0; s < settle; ++s) {
+      layer.Step(s);
+      direct.Step(s);
+    }
     double ta = 0, tb = 0;
-    for (int done = 0; done < kSteps; done += kSlice) {
+    for (int done = 0; done < steps; done += kSlice) {
+      const int first = settle + done;
+      if (round == 0) layer.CentresOfMass(before);
       if ((done / kSlice) % 2 == 0) {
-        ta += a.Run(kSlice);
-        tb += b.Run(kSlice);
+        ta += TimeSlice(layer, first);
+        tb += TimeSlice(direct, first);
       } else {
-        tb += b.Run(kSlice);
-        ta += a.Run(kSlice);
+        tb += TimeSlice(direct, first);
+        ta += TimeSlice(layer, first);
+      }
+      if (round == 0) {
+        layer.CentresOfMass(a);
+        Observe(before, a, layer.AwakeBodies(), result.live);
       }
     }
-    layer.push_back(ta / kSteps);
-    direct.push_back(tb / kSteps);
-    layerHead = a.Probe();
-    directHead = b.Probe();
-    std::printf("round %d: layer %.1f us, direct %.1f us\n", round + 1, layer.back() * 1e6, direct.back() * 1e6);
+    layerTimes.push_back(ta / steps);
+    directTimes.push_back(tb / steps);
+    layer.CentresOfMass(a);
+    direct.CentresOfMass(b);
+    result.bodies = a.size() / 3;
+    if (a.size() != b.size()) {
+      result.same = false;
+    } else {
+      for (size_t i = 0; i < a.size(); ++i) result.largestDifference = std::max(result.largestDifference, std::fabs(a[i] - b[i]));
+      if (std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) != 0) result.same = false;
+    }
+    std::printf("%s round %d: layer %.1f us, direct %.1f us\n", kind == SceneKind::Awake ? "awake" : "resting", round + 1,
+                layerTimes.back() * 1e6, directTimes.back() * 1e6);
   }
-  std::printf("first ragdoll's head after %d steps: layer y %.3f, direct y %.3f\n", kSteps, layerHead, directHead);
-  const double l = Median(layer), d = Median(direct);
-  std::printf("layer_step: %.1f us\n", l * 1e6);
-  std::printf("direct_step: %.1f us\n", d * 1e6);
-  std::printf("ratio: %.3f\n", l / d);
-  return 0;
+  result.layerStep = Median(layerTimes);
+  result.directStep = Median(directTimes);
+  return result;
+}
+
+// Bullet's allocations in the awake scene's steady stretch, counted at Bullet's allocation hook,
+// apart for the inputs (new shots build their bodies) and for the steps themselves.
+long gBulletAllocations = 0;
+void* CountingAlloc(size_t size) {
+  ++gBulletAllocations;
+  return std::malloc(size);
+}
+void CountingFree(void* block) { std::free(block); }
+
+struct SteadyAllocations {
+  double inSteps = 0, inInputs = 0;  // per step
+};
+
+SteadyAllocations CountSteadyAllocations(Side& side, int warm, int steps) {
+  for (int s = 0; s < warm; ++s) side.Step(s);
+  btAlignedAllocSetCustom(CountingAlloc, CountingFree);
+  long inputs = 0, advancing = 0;
+  for (int s = warm; s < warm + steps; ++s) {
+    gBulletAllocations = 0;
+    side.Inputs(s);
+    inputs += gBulletAllocations;
+    gBulletAllocations = 0;
+    side.Advance();
+    advancing += gBulletAllocations;
+  }
+  btAlignedAllocSetCustom(nullptr, nullptr);
+  return {static_cast<double>(advancing) / steps, static_cast<double>(inputs) / steps};
+}
+
+void Report(const char* name, const SceneResult& r) {
+  std::printf("%s scene: end state %s over %zu bodies (largest difference %.3g m)\n", name,
+              r.same ? "bit-equal on both sides" : "DIFFERS between the sides", r.bodies,
+              static_cast<double>(r.largestDifference));
+  const Liveliness& l = r.live;
+  std::printf("%s scene: at %d slice ends, fewest awake bodies %d of %d, fewest that moved over 3 mm in a slice %d, "
+              "mean movement %.3f m per body per slice, fewest ragdolls standing %d of %d\n",
+              name, l.slices, l.fewestAwake, l.bodiesAtFewest, l.fewestMoved, l.slices ? l.meanMovement / l.slices : 0.0,
+              l.fewestStanding, kRagdolls);
+}
+
+}  // namespace
+
+// The first step after which the two sides disagree, and on which body (for finding what differs).
+void Trace(SceneKind kind, int steps) {
+  LayerSide layer(kind);
+  DirectSide direct(kind, layer.StartPoses());
+  std::vector<float> a, b;
+  for (int s = -1; s < steps; ++s) {
+    if (s >= 0) {
+      layer.Step(s);
+      direct.Step(s);
+    }
+    layer.CentresOfMass(a);
+    direct.CentresOfMass(b);
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+      if (a[i] != b[i]) {
+        std::printf("first difference after step %d: body %zu axis %zu, layer %.9g, direct %.9g\n", s, i / 3, i % 3,
+                    static_cast<double>(a[i]), static_cast<double>(b[i]));
+        return;
+      }
+    if (a.size() != b.size()) {
+      std::printf("after step %d: %zu bodies on the layer, %zu direct\n", s, a.size() / 3, b.size() / 3);
+      return;
+    }
+  }
+  std::printf("no difference in %d steps\n", steps);
+}
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--trace") == 0) {
+    Trace(SceneKind::Resting, 1500);
+    Trace(SceneKind::Awake, 1000);
+    return 0;
+  }
+  constexpr int kSteps = 1000;
+  const SceneResult awake = RunScene(SceneKind::Awake, 0, kSteps);
+  // The resting scene is timed once everything has settled.
+  const SceneResult resting = RunScene(SceneKind::Resting, 500, kSteps);
+  Report("awake", awake);
+  Report("resting", resting);
+  {
+    constexpr int kWarm = 300, kCounted = 700;
+    LayerSide layer(SceneKind::Awake);
+    DirectSide direct(SceneKind::Awake, layer.StartPoses());
+    const SteadyAllocations a = CountSteadyAllocations(layer, kWarm, kCounted);
+    const SteadyAllocations b = CountSteadyAllocations(direct, kWarm, kCounted);
+    std::printf("Bullet allocations per step of the awake scene, steps %d-%d: in the step %.2f through the layer, %.2f "
+                "on a stock Bullet world; building the bodies of new shots %.2f and %.2f\n",
+                kWarm, kWarm + kCounted - 1, a.inSteps, b.inSteps, a.inInputs, b.inInputs);
+    std::printf("layer_bullet_allocs_per_step: %.2f\n", a.inSteps);
+  }
+  const bool ok = awake.same && resting.same;
+  std::printf("layer_awake_step: %.1f us\n", awake.layerStep * 1e6);
+  std::printf("direct_awake_step: %.1f us\n", awake.directStep * 1e6);
+  std::printf("layer_resting_step: %.1f us\n", resting.layerStep * 1e6);
+  std::printf("direct_resting_step: %.1f us\n", resting.directStep * 1e6);
+  std::printf("ratio_awake: %.3f\n", awake.layerStep / awake.directStep);
+  std::printf("ratio_resting: %.3f\n", resting.layerStep / resting.directStep);
+  return ok ? 0 : 1;
 }

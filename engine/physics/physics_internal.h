@@ -14,6 +14,7 @@
 #include "engine/physics/collision.h"
 #include "engine/physics/driven_joint.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/steady_dynamics_world.h"
 
 namespace engine {
 
@@ -147,11 +148,11 @@ struct PhysicsWorld::Impl {
   Impl();
   ~Impl();
 
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{PooledCollisionInfo()};
   std::unique_ptr<LayerDispatcher> dispatcher;
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<SteadyDynamicsWorld> world;
 
   std::vector<BodyRecord> bodies;
   std::vector<int> freeBodies;

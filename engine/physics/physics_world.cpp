@@ -35,7 +35,7 @@ int LayerDispatcher::Owner(const btCollisionObject* o) const {
 
 PhysicsWorld::Impl::Impl() {
   dispatcher = std::make_unique<LayerDispatcher>(&config, this);
-  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), &broadphase, &solver, &config);
+  world = std::make_unique<SteadyDynamicsWorld>(dispatcher.get(), &broadphase, &solver, &config);
   world->setGravity(btVector3(0, btScalar(-9.81f), 0));
   world->setForceUpdateAllAabbs(false);
   for (auto& m : layerMasks) m = ~0u;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -18,6 +20,41 @@ namespace engine {
 namespace {
 
 float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+
+// The scaled points of a mesh, each distinct point once in the order it first appears, with their
+// bounds. A mesh repeats a corner for every face that meets there, and a hull's support search
+// visits every point it holds; repeats never change which point it finds.
+std::vector<btVector3> DistinctPoints(const std::vector<Vector3>& vertices, Vector3 scale, Vector3& lo, Vector3& hi) {
+  size_t capacity = 16;
+  while (capacity < vertices.size() * 2) capacity *= 2;
+  std::vector<std::int32_t> table(capacity, -1);  // open addressing on the points' bit patterns
+  std::vector<Vector3> kept;
+  kept.reserve(vertices.size());
+  std::vector<btVector3> points;
+  points.reserve(vertices.size());
+  lo = hi = Vector3::Scale(vertices[0], scale);
+  for (Vector3 v : vertices) {
+    const Vector3 p = Vector3::Scale(v, scale);
+    lo = Vector3::Min(lo, p);
+    hi = Vector3::Max(hi, p);
+    std::uint32_t bits[3];
+    std::memcpy(bits, &p, sizeof bits);
+    std::uint64_t h = (bits[0] * 0x9E3779B97F4A7C15ull) ^ (bits[1] * 0xC2B2AE3D27D4EB4Full) ^ (bits[2] * 0x165667B19E3779F9ull);
+    size_t at = static_cast<size_t>(h ^ (h >> 29)) & (capacity - 1);
+    bool seen = false;
+    for (; table[at] >= 0; at = (at + 1) & (capacity - 1)) {
+      if (std::memcmp(&kept[static_cast<size_t>(table[at])], &p, sizeof p) == 0) {
+        seen = true;
+        break;
+      }
+    }
+    if (seen) continue;
+    table[at] = static_cast<std::int32_t>(kept.size());
+    kept.push_back(p);
+    points.push_back(ToBt(p));
+  }
+  return points;
+}
 
 struct Shape {
   std::unique_ptr<btCollisionShape> shape;
@@ -61,17 +98,12 @@ Shape MakeShape(const Collider& c, Vector3 scale) {
     s.volume = 3.14159 * r * r * cylinder + 4.18879 * r * r * r;
   } else if (auto* mesh = dynamic_cast<const MeshCollider*>(&c)) {
     if (mesh->vertices().size() < 4) return s;
-    auto hull = std::make_unique<btConvexHullShape>();
-    Vector3 lo = Vector3::Scale(mesh->vertices()[0], scale), hi = lo;
-    for (Vector3 v : mesh->vertices()) {
-      Vector3 p = Vector3::Scale(v, scale);
-      lo = Vector3::Min(lo, p);
-      hi = Vector3::Max(hi, p);
-      hull->addPoint(ToBt(p), false);
-    }
+    Vector3 lo, hi;
+    std::vector<btVector3> points = DistinctPoints(mesh->vertices(), scale, lo, hi);
     Vector3 size = hi - lo;
     float smallest = std::min(size.x, std::min(size.y, size.z));
     if (smallest <= 0) return s;
+    auto hull = std::make_unique<btConvexHullShape>(&points[0].x(), static_cast<int>(points.size()), static_cast<int>(sizeof(btVector3)));
     hull->setMargin(std::min(btScalar(0.02), btScalar(0.05f * smallest)));
     hull->recalcLocalAabb();
     s.volume = 0.5 * size.x * size.y * size.z;

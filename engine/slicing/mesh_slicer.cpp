@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
+#include "engine/slicing/flat_index_table.h"
 
 namespace engine {
 namespace {
@@ -39,17 +39,6 @@ std::uint64_t EdgeKey(int a, int b) {
   const auto hi = static_cast<std::uint32_t>(std::max(a, b));
   return (static_cast<std::uint64_t>(hi) << 32) | lo;
 }
-
-struct PositionHash {
-  size_t operator()(const Vector3& p) const {
-    std::uint32_t b[3];
-    std::memcpy(b, &p, sizeof b);
-    std::uint64_t h = b[0];
-    h = h * 0x9E3779B97F4A7C15ull ^ b[1];
-    h = h * 0x9E3779B97F4A7C15ull ^ b[2];
-    return static_cast<size_t>(h ^ (h >> 29));
-  }
-};
 
 bool LexLess(Vector3 a, Vector3 b) {
   if (a.x != b.x) return a.x < b.x;
@@ -83,7 +72,6 @@ class Slicer {
     }
     for (Half* h : {&above_, &below_}) h->weld.reserve(reserveV);
     crossings_.reserve(64);
-    welded_.reserve(64);
   }
 
   void Run(Mesh& aboveOut, Mesh& belowOut, MeshSlicer::MeshResult* result) {
@@ -108,9 +96,10 @@ class Slicer {
   }
 
   int Weld(Vector3 p) {
-    auto [w, added] = welded_.try_emplace(p, static_cast<int>(points_.size()));
+    bool added = false;
+    const int w = welded_.FindOrAdd(p, static_cast<int>(points_.size()), added);
     if (added) points_.push_back(p);
-    return w->second;
+    return w;
   }
 
   int Keep(Half& h, int i) {
@@ -129,16 +118,17 @@ class Slicer {
 
   // The vertex where edge a-b meets the plane. Computed from the endpoints in a fixed order of
   // their positions, so that every edge between the same two positions gives the very same point.
-  const Crossing& Cross(int a, int b) {
-    auto [it, fresh] = crossings_.try_emplace(EdgeKey(a, b));
-    if (!fresh) return it->second;
+  Crossing Cross(int a, int b) {
+    bool fresh = false;
+    const int at = crossingIndex_.FindOrAdd(EdgeKey(a, b), static_cast<int>(crossings_.size()), fresh);
+    if (!fresh) return crossings_[static_cast<size_t>(at)];
     const std::vector<Vector3>& pos = mesh_.vertices();
     auto sa = static_cast<size_t>(a), sb = static_cast<size_t>(b);
     if (LexLess(pos[sb], pos[sa]) || (pos[sa] == pos[sb] && b < a)) std::swap(sa, sb);
     const float da = dist_[sa], db = dist_[sb];
     const float t = (da == db) ? 0.5f : std::clamp(da / (da - db), 0.0f, 1.0f);
     const Vector3 p = t <= 0 ? pos[sa] : (t >= 1 ? pos[sb] : pos[sa] + (pos[sb] - pos[sa]) * t);
-    Crossing& c = it->second;
+    Crossing c;
     c.point = Weld(p);
     for (Half* h : {&above_, &below_}) {
       (h == &above_ ? c.above : c.below) = static_cast<int>(h->v.size());
@@ -148,6 +138,7 @@ class Slicer {
       if (hasUv_) h->uv.push_back(mesh_.uv()[sa] + (mesh_.uv()[sb] - mesh_.uv()[sa]) * t);
       if (hasColors_) h->c.push_back(LerpColor(mesh_.colors32()[sa], mesh_.colors32()[sb], t));
     }
+    crossings_.push_back(c);
     return c;
   }
 
@@ -211,8 +202,10 @@ class Slicer {
   // The opening of the upper half: its edges that lie in the plane and that no other triangle of
   // that half runs back along. (Every other edge of a closed mesh is matched within its half.)
   void FindOpening() {
-    std::unordered_map<std::uint64_t, int> count;
-    count.reserve(points_.size() * 4 + 8);
+    // Every directed in-plane edge of the upper half, sorted: equal edges sit together, and an
+    // edge's reverse is found by a binary search.
+    std::vector<std::uint64_t>& keys = edgeKeys_;
+    keys.clear();
     auto key = [](int from, int to) {
       return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(from)) << 32) | static_cast<std::uint32_t>(to);
     };
@@ -222,17 +215,19 @@ class Slicer {
         const int from = above_.weld[static_cast<size_t>(t[k + e])];
         const int to = above_.weld[static_cast<size_t>(t[k + (e + 1) % 3])];
         if (from < 0 || to < 0 || from == to) continue;
-        ++count[key(from, to)];
+        keys.push_back(key(from, to));
       }
-    for (const auto& [k, n] : count) {
-      const int from = static_cast<int>(k >> 32), to = static_cast<int>(k & 0xffffffffu);
-      auto back = count.find(key(to, from));
-      const int open = n - (back == count.end() ? 0 : back->second);
-      for (int i = 0; i < open; ++i) edges_.push_back({from, to});
+    std::sort(keys.begin(), keys.end());
+    for (size_t i = 0; i < keys.size();) {
+      size_t j = i;
+      while (j < keys.size() && keys[j] == keys[i]) ++j;
+      const int from = static_cast<int>(keys[i] >> 32), to = static_cast<int>(keys[i] & 0xffffffffu);
+      const auto back = std::equal_range(keys.begin(), keys.end(), key(to, from));
+      const int open = static_cast<int>(j - i) - static_cast<int>(back.second - back.first);
+      for (int n = 0; n < open; ++n) edges_.push_back({from, to});
+      i = j;
     }
-    // Hash order is not stable across library versions; make the cut repeatable.
-    std::sort(edges_.begin(), edges_.end(),
-              [](const Edge& l, const Edge& r) { return l.from != r.from ? l.from < r.from : l.to < r.to; });
+    // edges_ is in (from, to) order, the order the caps are traced in.
   }
 
   // Traces the openings of the upper half into loops and closes both halves with them.
@@ -340,12 +335,15 @@ class Slicer {
         ear = true;
         for (size_t k = 0; k < m && ear; ++k) {
           const int p = ring_[k];
+          // A point spoils the ear when it lies inside all three sides. The closing side c-a is
+          // tested first: most points of a section lie beyond it, so one test settles them.
+          if (!(cross(c, a, p) > eps)) continue;
           if (p == a || p == b || p == c) continue;
           if (flat_[static_cast<size_t>(p)] == flat_[static_cast<size_t>(a)] ||
               flat_[static_cast<size_t>(p)] == flat_[static_cast<size_t>(b)] ||
               flat_[static_cast<size_t>(p)] == flat_[static_cast<size_t>(c)])
             continue;
-          if (cross(a, b, p) > eps && cross(b, c, p) > eps && cross(c, a, p) > eps) ear = false;
+          if (cross(a, b, p) > eps && cross(b, c, p) > eps) ear = false;
         }
       }
       if (ear || misses > m) {  // a polygon that self-intersects is closed anyway
@@ -385,10 +383,12 @@ class Slicer {
   bool hasNormals_ = false, hasUv_ = false, hasColors_ = false;
   std::vector<float> dist_;
   Half above_, below_;
-  std::unordered_map<std::uint64_t, Crossing> crossings_;
-  std::unordered_map<Vector3, int, PositionHash> welded_;
+  std::vector<Crossing> crossings_;
+  FlatIndexTable<std::uint64_t> crossingIndex_{64};
+  FlatIndexTable<Vector3> welded_{64};
   std::vector<Vector3> points_;
   std::vector<Edge> edges_;
+  std::vector<std::uint64_t> edgeKeys_;
   bool basis_ = false;
   Vector3 axisU_{}, axisV_{};
   std::vector<Vector2> flat_;
