@@ -13,7 +13,10 @@ set -euo pipefail
 BUILD=${1:-build/release}
 OUT=${2:-docs/images}
 GAME="$BUILD/app/tidefire"
+LOCATE="$BUILD/tools/framing_check"
+SET=Ketch83  # the set the records' experiment group (Ketch83Default) plays
 [ -x "$GAME" ] || { echo "screenshots: no game at $GAME (build it first)" >&2; exit 2; }
+[ -x "$LOCATE" ] || { echo "screenshots: no framing_check at $LOCATE (build the tools)" >&2; exit 2; }
 command -v xdotool >/dev/null || { echo "screenshots: xdotool is missing (scripts/setup-deps.sh installs it)" >&2; exit 2; }
 
 if [ -z "${TIDEFIRE_SHOT_INNER:-}" ]; then
@@ -29,12 +32,28 @@ WORK=$(mktemp -d)
 # shot NAME LEVEL_INDEX EXTRA SECONDS [ACTION ...]: plays from a record that has cleared every
 # level before LEVEL_INDEX (EXTRA: more members of the record, "" for none); ACTIONs run in order:
 # "wait S", "tap X Y" (window pixels from the top left), "key K", "until TEXT" (the game's log
-# holds TEXT, at most two minutes), "tapuntil X Y TEXT" (taps until the log holds TEXT); SECONDS after the last action the run ends and its last frame is saved.
+# holds TEXT, at most two minutes), "tapuntil X Y TEXT" (taps until the log holds TEXT), "tapon
+# KIND S" (taps where the first TNT crate or enemy, KIND tnt or enemy, of the shot's level stands S
+# seconds after its play opens: framing_check finds the spot headless before the game starts);
+# SECONDS after the last action the run ends and its last frame is saved.
 # FLAGS, when set, are more options for the game.
 shot() {
   local name=$1 index=$2 extra=$3 seconds=$4
   shift 4
   case " ${SHOTS:-$name} " in *" $name "*) ;; *) return 0 ;; esac
+  # Resolve every "tapon" to a plain tap first, so that nothing slow runs beside the game.
+  local resolved=() action
+  for action in "$@"; do
+    set -- $action
+    if [ "$1" = tapon ]; then
+      local spot
+      spot=$("$LOCATE" --set "$SET" --level $((index + 1)) --locate "$2" --settle "$3") ||
+        { echo "screenshots: $name: no $2 on the screen" >&2; return 0; }
+      action="tap $spot"
+    fi
+    resolved+=("$action")
+  done
+  set -- "${resolved[@]}"
   local data="$WORK/$name"
   mkdir -p "$data/SaveData/UserData"
   printf '{"canSkipGdprCheck":true,"level":%d,"totalClearLevel":%d,"totalStartLevel":%d,"test0":"Ketch83Default"%s}\n' \
@@ -74,6 +93,10 @@ shot() {
 GUNS=',"gunTypes":[0,1,2],"gunType":1'
 shot screen_regular 2 "" 6
 shot screen_tutorial 0 "" 5
+# A TNT crate blowing up beside the enemy of Ketch83's second level: tapped once play is open and
+# the camera has settled; the frame is a third of a second after the tap (the bullet's flight, the
+# crate's fuse, then the flash, fireball, shock ring and debris).
+shot feel_explosion 1 "" 0.25 "until [GameManager.CoStartLevel]" "wait 4" "tapon tnt 3"
 shot screen_gunlist 2 "$GUNS" 2 "wait 6" "tap 465 780"
 # The skin button shows once a rewarded advertisement has loaded; the stand-in advertisement plays
 # first, and once it has been watched the skin is presented.
