@@ -32,6 +32,7 @@
 #include "game/ui/reward2.h"
 #include "game/ui/reward_over_ray.h"
 #include "game/ui/save_notice.h"
+#include "game/ui/tutorial_hand.h"
 #include "game/ui/ui_sprites.h"
 #include "game/ui/vibration_button.h"
 
@@ -454,6 +455,21 @@ GameUiManager::Links BuildGameScreens(engine::Scene& scene, engine::GameObject* 
   }
   screen.successBanner = Banner(k, canvas, "Success", "STAGE CLEAR!", Color(1, 0.72f, 0.12f, 1), true);
   screen.failedBanner = Banner(k, canvas, "Failed", "FAILED...", kRed, false);
+
+  // The first level's hint, over the world and the game screen, under the windows.
+  {
+    GameObject* hint = WindowCanvas(scene, parent, "TutorialHand", 5);
+    auto* tutorial = hint->AddComponent<TutorialHand>();
+    const SpriteRef normalHand = eng.resources().Load<engine::Sprite>("Cursor/NormalHand");
+    engine::Image* ring = ImageAt(k, hint, "Ring", eng.resources().Load<engine::Sprite>("Cursor/TapedEffect"), {0, 0},
+                                  {0, 0}, {200, 200}, Color(1, 0.85f, 0.3f, 0.9f));
+    engine::Image* hand = ImageAt(k, hint, "Hand", normalHand, {0, 0}, {0, 0}, {220, 220}, Color::white());
+    hand->GetComponent<engine::RectTransform>()->set_pivot({0.44f, 0.92f});  // the fingertip
+    tutorial->Setup({.hand = hand,
+                     .ring = ring,
+                     .normalHand = normalHand,
+                     .pressingHand = eng.resources().Load<engine::Sprite>("Cursor/TapedHand")});
+  }
 
   // The notice that progress cannot be saved, above every window.
   {

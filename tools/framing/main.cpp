@@ -7,6 +7,12 @@
 // the figures are a report.
 //
 //   framing_check [--set NAME] [--settle S] [--seconds S] [--seed N]
+//
+// With --locate tnt|enemy --level N it instead plays level N (from 1) of the set named by --set
+// (or of the first set) for --settle seconds of play and prints where the first TNT crate or the
+// first living enemy's hips then are in a 540 x 960 window, as "X Y" in pixels from the window's
+// top left; scripts/screenshots.sh taps there. Exit status 1 when there is no such thing on the
+// screen.
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +34,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/screen.h"
 #include "game/camera/camera_manager.h"
+#include "game/combat/blocks.h"
 #include "game/combat/player.h"
 #include "game/data/data.h"
 #include "game/data/user_data.h"
@@ -43,6 +50,8 @@ struct Options {
   double settle = 2.5;   // simulated seconds from the level's start before the first sample
   double seconds = 8;    // simulated seconds of sampling
   unsigned seed = 1;
+  std::string locate;  // "tnt" or "enemy": print where it is instead of measuring
+  int level = 0;       // with --locate: the level's number in its set, from 1
 };
 
 struct Figures {
@@ -160,8 +169,62 @@ Figures MeasureLevel(const LevelSetSpec& set, int index, const Options& o, const
   return f;
 }
 
+// Where the thing `o.locate` names stands in the window after `o.settle` seconds of play on level
+// `index` of `set`, in pixels from the top left; false when it is not on the screen.
+bool Locate(const LevelSetSpec& set, int index, const Options& o, const fs::path& dir, engine::Vector2& at) {
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  std::vector<GunType> guns;
+  GunType gun = GunType::HandGun;
+  app::GunsOnReaching(set, index, guns, gun);
+  WriteRecord(dir, index, guns, gun);
+  app::GameSessionOptions so;
+  so.dataDir = dir.string();
+  so.seed = o.seed;
+  so.headless = true;
+  so.remoteValues = (dir / "none.json").string();
+  so.levelSet = set.名前;
+  app::GameSession session(so);
+  session.Start();
+  engine::Engine& engine = session.engine();
+  GameManager* game = session.scene().game;
+  const engine::Screen& screen = engine::Screen::Of(engine);
+  double startedAt = -1;
+  for (long frame = 0; frame < 60L * 600; ++frame) {
+    if (!session.RunFrame()) return false;
+    Data* data = game->data();
+    if (!data || !data->game.level.currentLevel || !data->game.level.loop()) continue;
+    const double now = engine.time().realtimeSinceStartupAsDouble();
+    if (startedAt < 0) startedAt = now;
+    if (now < startedAt + o.settle) continue;
+    const engine::Camera* cam = game->camera() ? game->camera()->mainCamera() : nullptr;
+    if (!cam) return false;
+    engine::Vector3 world{};
+    if (o.locate == "tnt") {
+      Tnt* crate = engine.scene().FindObjectOfType<Tnt>();
+      if (!crate) return false;
+      world = crate->transform()->position();
+    } else {
+      Player* enemy = nullptr;
+      for (auto& e : data->game.level.enemies)
+        if (e.get() && !e.get()->isKilled() && e.get()->rigidbody()) {
+          enemy = e.get();
+          break;
+        }
+      if (!enemy) return false;
+      world = enemy->rigidbody()->position();
+    }
+    const engine::Vector3 s = cam->WorldToScreenPoint(world);
+    at = {s.x, static_cast<float>(screen.height()) - s.y};
+    return s.z > 0 && at.x >= 0 && at.y >= 0 && at.x <= static_cast<float>(screen.width()) &&
+           at.y <= static_cast<float>(screen.height());
+  }
+  return false;
+}
+
 int Usage(const std::string& what) {
-  std::cerr << "framing_check: " << what << "\nusage: framing_check [--set NAME] [--settle S] [--seconds S] [--seed N]\n";
+  std::cerr << "framing_check: " << what << "\nusage: framing_check [--set NAME] [--settle S] [--seconds S] [--seed N]\n"
+               "       framing_check --locate tnt|enemy --level N [--set NAME] [--settle S] [--seed N]\n";
   return 2;
 }
 
@@ -178,6 +241,8 @@ int main(int argc, char** argv) {
       else if (a == "--settle") o.settle = std::stod(v);
       else if (a == "--seconds") o.seconds = std::stod(v);
       else if (a == "--seed") o.seed = static_cast<unsigned>(std::stoul(v));
+      else if (a == "--locate") o.locate = v;
+      else if (a == "--level") o.level = std::stoi(v);
       else return Usage("unknown option " + a);
     } catch (const std::exception&) {
       return Usage(a + ": not a number: " + v);
@@ -197,6 +262,22 @@ int main(int argc, char** argv) {
     if (sets.empty()) return Usage("no level set named '" + o.set + "'");
   }
   const fs::path dir = fs::temp_directory_path() / ("tidefire-framing-" + std::to_string(::getpid()));
+  if (!o.locate.empty()) {
+    if (o.locate != "tnt" && o.locate != "enemy") return Usage("--locate takes tnt or enemy, not " + o.locate);
+    const LevelSetSpec& set = sets.front();
+    if (o.level < 1 || o.level > static_cast<int>(set.levels.size()))
+      return Usage("--level must be between 1 and " + std::to_string(set.levels.size()));
+    engine::Vector2 at{};
+    const bool found = Locate(set, o.level - 1, o, dir, at);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (!found) {
+      std::cerr << "framing_check: no " << o.locate << " on the screen of " << set.名前 << " " << o.level << "\n";
+      return 1;
+    }
+    std::printf("%.0f %.0f\n", at.x, at.y);
+    return 0;
+  }
   float worst = std::numeric_limits<float>::max();
   int levels = 0, short80 = 0, outOfView = 0;
   std::printf("%-16s %9s %10s %8s %s\n", "level", "enemy px", "player px", "in view", "(samples of a falling fighter off the screen)");
