@@ -69,6 +69,7 @@ bool OnMask(int mask, int layer) {
 RenderPipeline::RenderPipeline(Engine& engine, std::unique_ptr<RenderBackend> backend)
     : engine_(engine), backend_(std::move(backend)) {
   cameras_.reserve(8);
+  live_.reserve(4096);
   opaque_.reserve(1024);
   blended_.reserve(256);
   casters_.reserve(1024);
@@ -117,6 +118,7 @@ void RenderPipeline::Render() {
     return a->depth() != b->depth() ? a->depth() < b->depth() : a < b;
   });
 
+  CollectLive();
   LightData light;
   light.ambientSky = settings.ambientSkyColor;
   light.ambientGround = settings.ambientGroundColor;
@@ -161,6 +163,20 @@ void RenderPipeline::Render() {
   ++frames_;
 }
 
+void RenderPipeline::CollectLive() {
+  live_.clear();
+  for (Renderer* r : RenderWorld::Of(engine_).renderers()) {
+    if (!r->isActiveAndEnabled()) continue;
+    const Mesh* mesh = nullptr;
+    if (r->kind() == RendererKind::Mesh) {
+      const auto* filter = r->GetComponent<MeshFilter>();
+      if (!filter || !filter->sharedMesh() || filter->sharedMesh()->triangles().empty()) continue;
+      mesh = filter->sharedMesh().get();
+    }
+    live_.push_back({r, mesh});
+  }
+}
+
 void RenderPipeline::PrepareShadows(const Camera& main, const Light& sun, LightData& light) {
   const RenderSettings& settings = RenderWorld::Of(engine_).settings();
   const float reach = std::min(settings.shadowDistance, main.farClipPlane());
@@ -199,12 +215,11 @@ void RenderPipeline::PrepareShadows(const Camera& main, const Light& sun, LightD
   casters_.clear();
   Plane4 planes[6];
   FrustumPlanes(light.shadowViewProjection, planes);
-  for (Renderer* r : RenderWorld::Of(engine_).renderers()) {
-    if (r->kind() != RendererKind::Mesh || !r->castShadows() || !r->isActiveAndEnabled()) continue;
+  for (const LiveRenderer& live : live_) {
+    const Renderer* r = live.renderer;
+    const Mesh* mesh = live.mesh;
+    if (!mesh || !r->castShadows()) continue;
     if (!OnMask(sun.cullingMask(), r->gameObject()->layer())) continue;
-    const auto* filter = r->GetComponent<MeshFilter>();
-    if (!filter || !filter->sharedMesh() || filter->sharedMesh()->triangles().empty()) continue;
-    const Mesh* mesh = filter->sharedMesh().get();
     const Transform* t = r->transform();
     const Matrix4x4& model = t->localToWorldMatrix();
     const Bounds& b = mesh->bounds();
@@ -227,16 +242,15 @@ void RenderPipeline::CollectForCamera(const Camera& camera, const ViewData& view
   FrustumPlanes(view.viewProjection, planes);
   RenderWorld& world = RenderWorld::Of(engine_);
   const Material* fallback = world.defaultMaterial().get();
-  for (Renderer* r : world.renderers()) {
-    if (!r->isActiveAndEnabled() || !camera.DrawsLayer(r->gameObject()->layer())) continue;
+  for (const LiveRenderer& live : live_) {
+    const Renderer* r = live.renderer;
+    if (!camera.DrawsLayer(r->gameObject()->layer())) continue;
     const Transform* t = r->transform();
     if (r->kind() != RendererKind::Mesh) {
       dynamicRefs_.push_back({r, Vector3::Distance(t->position(), view.cameraPosition)});
       continue;
     }
-    const auto* filter = r->GetComponent<MeshFilter>();
-    if (!filter || !filter->sharedMesh() || filter->sharedMesh()->triangles().empty()) continue;
-    const Mesh* mesh = filter->sharedMesh().get();
+    const Mesh* mesh = live.mesh;
     const Matrix4x4& model = t->localToWorldMatrix();
     const Bounds& b = mesh->bounds();
     const Vector3 centre = model.MultiplyPoint(b.center);

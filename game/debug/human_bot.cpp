@@ -117,7 +117,8 @@ void HumanBot::Step() {
   const engine::Camera& camera = *gm->camera()->mainCamera();
   const engine::Screen& screen = engine::Screen::Of(engine_);
   const float width = static_cast<float>(screen.width()), height = static_cast<float>(screen.height());
-  std::vector<Seen> visible;
+  std::vector<Seen>& visible = visible_;
+  visible.clear();
   for (const auto& ref : level.enemies) {
     const Player* enemy = ref.get();
     if (!enemy || enemy->isKilled() || !enemy->rigidbody()) continue;
@@ -128,7 +129,7 @@ void HumanBot::Step() {
       if (s.enemy == enemy) since = s.since;
     visible.push_back({enemy, since});
   }
-  seen_ = std::move(visible);
+  seen_.swap(visible);
 
   // Keep the target while it is in view; otherwise turn to the one seen longest.
   if (target_ && std::none_of(seen_.begin(), seen_.end(), [&](const Seen& s) { return s.enemy == target_; })) {
@@ -154,7 +155,7 @@ void HumanBot::Step() {
   const engine::Vector3 centre = camera.WorldToScreenPoint(BodyCentre(*target_));
   const float sigma = p.aimErrorPx * width / kReferenceWidthPx;
   engine::EventSystem* events = engine_.Get<engine::EventSystem>();
-  std::vector<engine::RaycastResult> hits;
+  std::vector<engine::RaycastResult>& hits = hits_;
   for (int attempt = 0; attempt < kAimTries; ++attempt) {
     const engine::Vector2 pos{std::clamp(centre.x + sigma * random.Gaussian(), 0.0f, width - 1),
                               std::clamp(centre.y + sigma * random.Gaussian(), 0.0f, height - 1)};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/math/vector3.h"
+#include "engine/ui/event_system.h"
 
 namespace engine {
 class Engine;
@@ -62,6 +63,8 @@ class HumanBot {
   std::optional<HumanProfile> profile_;
   const void* level_ = nullptr;
   std::vector<Seen> seen_;
+  std::vector<Seen> visible_;  // this step's list, built in kept storage and then swapped with seen_
+  std::vector<engine::RaycastResult> hits_;  // kept storage for the screen probe under a tap
   const Player* target_ = nullptr;
   double lostAt_ = -1e9;    // when the previous target was lost
   double readyAt_ = 0;      // the reaction to the current target ends
