@@ -8,10 +8,12 @@
 //   level_change_allocs:     the most allocations in any one level-change frame
 //   level_change_worst_ms:   the longest level-change frame, wall clock
 //
-//   bench_play [--frames N] [--from A] [--to B] [--seed S] [--trace FILE] [--where [--top K] [--depth D]]
+//   bench_play [--frames N] [--from A] [--to B] [--seed S] [--trace FILE]
+//              [--where | --where-level-changes] [--top K] [--depth D]
 // --trace writes every frame's allocations, wall time and count of ended levels as CSV.
 // --where plays the run a second time, recording the call stack of every allocation in the steady
-// frames of the long stretch, and prints the most frequent stacks before the figures.
+// frames of the long stretch, and prints the most frequent stacks before the figures;
+// --where-level-changes does the same for the level-change frames of the whole run instead.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -39,6 +41,7 @@ struct Args {
   long to = 1200;
   std::uint32_t seed = 1;
   bool where = false;
+  bool whereLevelChanges = false;
   std::string trace;  // a CSV of every frame: frame, allocations, ms, levels ended
   int top = 40;
   int depth = 14;
@@ -60,9 +63,11 @@ bool ParseArgs(int argc, char** argv, Args& a) {
     else if (arg == "--top" && value(v)) a.top = static_cast<int>(v);
     else if (arg == "--depth" && value(v)) a.depth = static_cast<int>(v);
     else if (arg == "--where") a.where = true;
+    else if (arg == "--where-level-changes") a.where = a.whereLevelChanges = true;
     else if (arg == "--trace" && i + 1 < argc) a.trace = argv[++i];
     else {
-      std::cerr << "usage: bench_play [--frames N] [--from A] [--to B] [--seed S] [--trace FILE] [--where [--top K] [--depth D]]\n";
+      std::cerr << "usage: bench_play [--frames N] [--from A] [--to B] [--seed S] [--trace FILE]\n"
+                   "                  [--where | --where-level-changes] [--top K] [--depth D]\n";
       return false;
     }
   }
@@ -188,12 +193,18 @@ int main(int argc, char** argv) {
 
   if (a.where) {
     std::vector<FrameRecord> again;
-    auto steady = [&](long f) { return f >= a.from && f < played && !change[static_cast<std::size_t>(f)]; };
-    if (!Play(a, steady, again)) return 1;
+    auto chosen = [&](long f) {
+      if (f >= played) return false;
+      const bool inChange = change[static_cast<std::size_t>(f)];
+      return a.whereLevelChanges ? inChange : f >= a.from && !inChange;
+    };
+    long chosenFrames = 0;
+    for (long f = 0; f < played; ++f) chosenFrames += chosen(f) ? 1 : 0;
+    if (!Play(a, chosen, again)) return 1;
     bool same = again.size() == run.size();
     for (std::size_t f = 0; same && f < run.size(); ++f) same = again[f].levelsEnded == run[f].levelsEnded;
-    if (!same) std::printf("note: the second run's levels ended on other frames; its sites are still steady play\n");
-    bench_play::WriteSiteReport(std::cout, a.top, a.depth, longStretch.frames);
+    if (!same) std::printf("note: the second run's levels ended on other frames than the first's\n");
+    bench_play::WriteSiteReport(std::cout, a.top, a.depth, chosenFrames);
   }
 
   std::printf("played %ld frames (seed %u), %d levels ended, %ld level changes after the first level\n", played, a.seed,

@@ -302,9 +302,14 @@ void RenderPipeline::DrawCamera(Camera& camera, bool base, const LightData& ligh
   dynVertices_.clear();
   dynIndices_.clear();
   dynBatches_.clear();
-  const Transform* ct = camera.transform();
-  const Vector3 right = ct->right(), up = ct->up();
-  for (const auto& ref : dynamicRefs_) BuildDynamic(*ref.renderer, view, right, up);
+  dynIndicesCounted_ = 0;
+  if (backend_->readsDynamicGeometry()) {
+    const Transform* ct = camera.transform();
+    const Vector3 right = ct->right(), up = ct->up();
+    for (const auto& ref : dynamicRefs_) BuildDynamic(*ref.renderer, view, right, up);
+  } else {
+    for (const auto& ref : dynamicRefs_) CountDynamic(*ref.renderer);
+  }
   if (!dynBatches_.empty()) backend_->DrawDynamic(view, fog, dynVertices_, dynIndices_, dynBatches_);
 }
 
@@ -409,7 +414,48 @@ void RenderPipeline::BuildDynamic(const Renderer& r, const ViewData& view, Vecto
     case RendererKind::Mesh:
       return;
   }
-  const auto indexCount = static_cast<std::uint32_t>(dynIndices_.size()) - firstIndex;
+  AppendBatch(tex, blend, firstIndex, static_cast<std::uint32_t>(dynIndices_.size()) - firstIndex);
+}
+
+// The batches BuildDynamic would make, with their index counts, and no vertices or indices.
+void RenderPipeline::CountDynamic(const Renderer& r) {
+  const Material* mat = r.sharedMaterial().get();
+  const Texture* tex = mat && mat->mainTexture() ? mat->mainTexture().get() : nullptr;
+  const BlendMode blend = mat && mat->renderMode() == RenderMode::Additive ? BlendMode::Additive : BlendMode::Alpha;
+  std::uint32_t indexCount = 0;
+  switch (r.kind()) {
+    case RendererKind::Line: {
+      const auto& line = static_cast<const LineRenderer&>(r);
+      const size_t n = line.positions().size();
+      if (n < 2) return;
+      const size_t count = line.loop() ? n + 1 : n;
+      indexCount = static_cast<std::uint32_t>((count - 1) * 6);
+      break;
+    }
+    case RendererKind::Sprite: {
+      const Sprite* s = static_cast<const SpriteRenderer&>(r).sprite().get();
+      if (!s) return;
+      if (!tex) tex = s->texture().get();
+      indexCount = 6;
+      break;
+    }
+    case RendererKind::Particles: {
+      const auto& ps = static_cast<const ParticleSystem&>(r);
+      if (ps.particleCount() == 0) return;
+      if (!tex) tex = dot_.get();
+      indexCount = static_cast<std::uint32_t>(ps.particleCount()) * 6;
+      break;
+    }
+    case RendererKind::Mesh:
+      return;
+  }
+  AppendBatch(tex, blend, dynIndicesCounted_, indexCount);
+  dynIndicesCounted_ += indexCount;
+}
+
+// Adds a run of indices to the last batch when it continues it with the same texture and blending.
+void RenderPipeline::AppendBatch(const Texture* tex, BlendMode blend, std::uint32_t firstIndex,
+                                 std::uint32_t indexCount) {
   if (indexCount == 0) return;
   if (!dynBatches_.empty()) {
     DynamicBatch& last = dynBatches_.back();

@@ -54,6 +54,8 @@ class RenderPipeline {
   void CollectForCamera(const Camera& camera, const ViewData& view);
   void DrawCamera(Camera& camera, bool clear, const LightData& light, const FogData& fog);
   void BuildDynamic(const Renderer& r, const ViewData& view, Vector3 camRight, Vector3 camUp);
+  void CountDynamic(const Renderer& r);
+  void AppendBatch(const Texture* texture, BlendMode blend, std::uint32_t firstIndex, std::uint32_t indexCount);
   void PrepareShadows(const Camera& main, const Light& sun, LightData& light);
 
   Engine& engine_;
@@ -79,6 +81,7 @@ class RenderPipeline {
   std::vector<DynamicVertex> dynVertices_;
   std::vector<std::uint32_t> dynIndices_;
   std::vector<DynamicBatch> dynBatches_;
+  std::uint32_t dynIndicesCounted_ = 0;  // indices of this camera's batches when none are built
   std::shared_ptr<Texture2D> dot_;  // soft round particle
 };
 

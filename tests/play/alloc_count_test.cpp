@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "tools/alloc_count/alloc_count.h"
 
@@ -18,6 +19,19 @@ void* (*volatile g_aligned)(std::size_t, std::size_t) = &std::aligned_alloc;
 void* (*volatile g_memalign)(std::size_t, std::size_t) = &memalign;
 int (*volatile g_posix_memalign)(void**, std::size_t, std::size_t) = &posix_memalign;
 void (*volatile g_free)(void*) = &std::free;
+void* (*volatile g_new)(std::size_t) = &::operator new;
+void* (*volatile g_newArray)(std::size_t) = &::operator new[];
+void* (*volatile g_newNothrow)(std::size_t, const std::nothrow_t&) noexcept = &::operator new;
+void* (*volatile g_newAligned)(std::size_t, std::align_val_t) = &::operator new;
+void* (*volatile g_newArrayAligned)(std::size_t, std::align_val_t) = &::operator new[];
+
+// The thread sanitizer's allocator reports no allocation hook for the aligned C entry points, and
+// its realloc to size 0 hands out a fresh block: those cases are not checked under it.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kAlignedCFormsReported = false;
+#else
+constexpr bool kAlignedCFormsReported = true;
+#endif
 
 template <class F>
 long Counted(F&& f) {
@@ -33,37 +47,45 @@ TEST(AllocCountTest, EveryEntryPointCountsOnce) {
     const char* what;
     long expected;
     void (*run)();
+    bool checked = true;
   };
   const Case cases[] = {
       {"malloc", 1, [] { g_free(g_malloc(24)); }},
       {"calloc", 1, [] { g_free(g_calloc(3, 8)); }},
       {"realloc of nothing", 1, [] { g_free(g_realloc(nullptr, 40)); }},
-      {"aligned_alloc", 1, [] { g_free(g_aligned(64, 128)); }},
-      {"memalign", 1, [] { g_free(g_memalign(64, 100)); }},
+      {"aligned_alloc", 1, [] { g_free(g_aligned(64, 128)); }, kAlignedCFormsReported},
+      {"memalign", 1, [] { g_free(g_memalign(64, 100)); }, kAlignedCFormsReported},
       {"posix_memalign", 1,
        [] {
          void* p = nullptr;
          ASSERT_EQ(g_posix_memalign(&p, 64, 100), 0);
          g_free(p);
-       }},
-      {"new", 1, [] { delete new volatile long(5); }},
-      {"new[]", 1, [] { delete[] new volatile char[33]; }},
-      {"nothrow new", 1, [] { delete new (std::nothrow) volatile int(7); }},
-      {"aligned new", 1,
+       },
+       kAlignedCFormsReported},
+      {"new", 1, [] { ::operator delete(g_new(8)); }},
+      {"new[]", 1, [] { ::operator delete[](g_newArray(33)); }},
+      {"nothrow new", 1, [] { ::operator delete(g_newNothrow(8, std::nothrow)); }},
+      {"aligned new", 1, [] { ::operator delete(g_newAligned(128, std::align_val_t{128}), std::align_val_t{128}); }},
+      {"aligned new[]", 1,
+       [] { ::operator delete[](g_newArrayAligned(256, std::align_val_t{64}), std::align_val_t{64}); }},
+      {"a new-expression", 1,
        [] {
-         struct alignas(128) Wide {
-           volatile char c[128];
-         };
-         delete new Wide;
+         std::vector<int>* volatile kept = new std::vector<int>;  // kept: the pair cannot be elided
+         delete kept;
        }},
-      {"free only", 0, [] {}},
+      {"nothing", 0, [] {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Counted(c.run), c.expected) << c.what;
+  for (const Case& c : cases)
+    if (c.checked) {
+      EXPECT_EQ(Counted(c.run), c.expected) << c.what;
+    }
 }
 
 TEST(AllocCountTest, ReallocToNothingFreesAndCountsNothing) {
-  void* p = g_malloc(32);
-  EXPECT_EQ(Counted([&] { EXPECT_EQ(g_realloc(p, 0), nullptr); }), 0);
+  if (kAlignedCFormsReported) {
+    void* p = g_malloc(32);
+    EXPECT_EQ(Counted([&] { EXPECT_EQ(g_realloc(p, 0), nullptr); }), 0);
+  }
   void* q = g_malloc(32);
   EXPECT_EQ(Counted([&] { q = g_realloc(q, 4096); }), 1) << "growing asks for memory";
   g_free(q);

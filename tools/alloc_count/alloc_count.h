@@ -7,7 +7,9 @@
 // allocator; under the address or thread sanitizer the sanitizer keeps its allocator and reports
 // each allocation through its hooks. The definitions live in alloc_count_definitions.h, compiled
 // into an executable exactly once (the tidefire_alloc_count library, or a test file through
-// tests/common/allocation_counter.h).
+// tests/common/allocation_counter.h). The thread sanitizer's allocator reports no hook for
+// aligned_alloc, memalign and posix_memalign, and its realloc to size 0 hands out a block: under it
+// those go uncounted and that counts one.
 //
 // Arenas: no pool or arena of the engine or the game grows other than through the heap (their
 // storage is std containers or objects made with new), so their growth is counted here as the

@@ -15,7 +15,9 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define TIDEFIRE_ALLOC_COUNT_HOOKS 1
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's hook registration (GCC installs no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                         void (*free_hook)(const volatile void*));
 #else
 #define TIDEFIRE_ALLOC_COUNT_HOOKS 0
 #endif
