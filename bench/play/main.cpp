@@ -1,9 +1,11 @@
 // The real game, autoplayed headless with seed 1, counted at the allocator on the main thread.
 //
 // Steady frames are the frames of a stretch chosen by frame number that are no part of a level
-// change; a level change is the frame in which the next level is set up (the game's count of ended
-// levels grows in it) and the two frames after it (the old level's objects are destroyed at the end
-// of a frame and the new level's components start in the next). Prints, last:
+// change. A level change runs from the frame in which the level is cleared, failed or given up
+// (its play loop ends: the save is written, the result screens play) through the frame in which the
+// next level is set up (the game's count of ended levels grows in it) and the two frames after it
+// (the old level's objects are destroyed at the end of a frame and the new level's components start
+// in the next). Prints, last:
 //   steady_allocs_per_frame: mean allocations per steady frame over the long stretch
 //   level_change_allocs:     the most allocations in any one level-change frame
 //   level_change_worst_ms:   the longest level-change frame, wall clock
@@ -81,6 +83,7 @@ bool ParseArgs(int argc, char** argv, Args& a) {
 // Per frame: whether it belongs to a level change.
 std::vector<bool> LevelChangeFrames(const std::vector<FrameRecord>& run) {
   std::vector<bool> change(run.size(), false);
+  for (std::size_t f = 0; f < run.size(); ++f) change[f] = !run[f].playing;
   for (std::size_t f = 1; f < run.size(); ++f)
     if (run[f].levelsEnded > run[f - 1].levelsEnded)
       for (std::size_t k = f; k < run.size() && k <= f + kFramesAfterChange; ++k) change[k] = true;
@@ -164,10 +167,10 @@ int main(int argc, char** argv) {
   const std::vector<bool> change = LevelChangeFrames(run);
   if (!a.trace.empty()) {
     std::ofstream csv(a.trace, std::ios::trunc);
-    csv << "frame,allocations,ms,levels_ended,level_change\n";
+    csv << "frame,allocations,ms,levels_ended,playing,level_change\n";
     for (std::size_t f = 0; f < run.size(); ++f)
       csv << f << "," << run[f].allocations << "," << run[f].ms << "," << run[f].levelsEnded << ","
-          << (change[f] ? 1 : 0) << "\n";
+          << (run[f].playing ? 1 : 0) << "," << (change[f] ? 1 : 0) << "\n";
   }
   const long played = static_cast<long>(run.size());
 
@@ -214,6 +217,9 @@ int main(int argc, char** argv) {
   std::sort(steadyMs.begin(), steadyMs.end());
   std::printf("steady frame time: median %.3f ms, p99 %.3f ms, worst %.3f ms\n", Median(steadyMs),
               steadyMs.empty() ? 0.0 : steadyMs[steadyMs.size() * 99 / 100], steadyMs.empty() ? 0.0 : steadyMs.back());
+  long changeFrames = 0;
+  for (long f = 1; f < played; ++f) changeFrames += change[static_cast<std::size_t>(f)] ? 1 : 0;
+  std::printf("level changes: %ld frames in all\n", changeFrames);
   std::printf("level set-up frame: median %.3f ms, median %.0f allocations\n", Median(setupMs), Median(setupAllocs));
   std::printf("steady_allocs_per_frame_%ld_%ld: %.2f allocs\n", a.from, a.to,
               PerFrame(shortStretch));

@@ -9,6 +9,7 @@
 #include "app/run_setup.h"
 #include "engine/core/log.h"
 #include "engine/core/storage.h"
+#include "game/data/data.h"
 #include "game/data/user_data.h"
 #include "game/debug/autoplay.h"
 #include "game/debug/human_bot.h"
@@ -60,6 +61,7 @@ bool PlayRun(const PlayRunOptions& options, std::vector<FrameRecord>& out) {
     r.allocations = alloc_count::Count();
     r.ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
     r.levelsEnded = game ? game->levelsEnded() : 0;
+    r.playing = game && game->data() && game->data()->game.level.loop();
     if (!running) {
       out.resize(static_cast<std::size_t>(f + 1));
       break;

@@ -12,6 +12,7 @@ struct FrameRecord {
   long allocations = 0;  // on the main thread, during the frame
   double ms = 0;         // wall time of the frame
   int levelsEnded = 0;   // the game's count of ended levels after the frame
+  bool playing = false;  // after the frame the level's play loop runs (not cleared, failed or retried)
 };
 
 struct PlayRunOptions {

@@ -1,6 +1,7 @@
 // The real game, autoplayed headless as `tidefire play --headless --autoplay --seed 1` plays it,
 // allocates nothing on the main thread in a steady stretch of play: the frames after the first ten
-// seconds, apart from the frames of a level change (the set-up frame and the two after it).
+// seconds in which a level's play loop runs, apart from a level's set-up frame and the two after it
+// (the level changes, from a clear or a fail to the next level's start, are bench_play's to measure).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "app/game_session.h"
 #include "app/run_setup.h"
 #include "engine/core/log.h"
+#include "game/data/data.h"
 #include "game/data/user_data.h"
 #include "game/debug/autoplay.h"
 #include "game/debug/human_bot.h"
@@ -60,6 +62,10 @@ class AutoplayedGame {
   }
   bool Frame() { return session_->RunFrame(); }
   int levelsEnded() const { return session_->scene().game->levelsEnded(); }
+  bool playing() const {
+    const GameManager* game = session_->scene().game;
+    return game && game->data() && game->data()->game.level.loop();
+  }
 
  private:
   fs::path dir_;
@@ -84,6 +90,7 @@ TEST(SteadyPlayTest, DISABLED_SteadyPlayAllocatesNothingOnTheMainThread) {
     alloc_count::Stop();
     ASSERT_TRUE(running);
     counts[f] = alloc_count::Count();
+    if (!game.playing()) change[f] = true;
     if (game.levelsEnded() != before)
       for (long k = f; k < kCountedFrames && k <= f + kFramesAfterChange; ++k) change[k] = true;
   }
@@ -95,7 +102,7 @@ TEST(SteadyPlayTest, DISABLED_SteadyPlayAllocatesNothingOnTheMainThread) {
     total += counts[f];
     if (counts[f] > 0 && where.tellp() < 400) where << " frame " << (kWarmFrames + f) << ": " << counts[f] << ";";
   }
-  ASSERT_GT(steady, kCountedFrames / 2) << "the stretch is mostly level changes";
+  ASSERT_GT(steady, kCountedFrames / 3) << "the stretch is mostly level changes";
   EXPECT_EQ(total, 0) << "allocations in " << steady << " steady frames;" << where.str()
                       << " bench_play --where names their call sites";
 }
