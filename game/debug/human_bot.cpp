@@ -117,8 +117,7 @@ void HumanBot::Step() {
   const engine::Camera& camera = *gm->camera()->mainCamera();
   const engine::Screen& screen = engine::Screen::Of(engine_);
   const float width = static_cast<float>(screen.width()), height = static_cast<float>(screen.height());
-  std::vector<Seen>& visible = visible_;
-  visible.clear();
+  visible_.clear();
   for (const auto& ref : level.enemies) {
     const Player* enemy = ref.get();
     if (!enemy || enemy->isKilled() || !enemy->rigidbody()) continue;
@@ -127,9 +126,9 @@ void HumanBot::Step() {
     double since = now;
     for (const Seen& s : seen_)
       if (s.enemy == enemy) since = s.since;
-    visible.push_back({enemy, since});
+    visible_.push_back({enemy, since});
   }
-  seen_.swap(visible);
+  seen_.swap(visible_);
 
   // Keep the target while it is in view; otherwise turn to the one seen longest.
   if (target_ && std::none_of(seen_.begin(), seen_.end(), [&](const Seen& s) { return s.enemy == target_; })) {
@@ -155,15 +154,14 @@ void HumanBot::Step() {
   const engine::Vector3 centre = camera.WorldToScreenPoint(BodyCentre(*target_));
   const float sigma = p.aimErrorPx * width / kReferenceWidthPx;
   engine::EventSystem* events = engine_.Get<engine::EventSystem>();
-  std::vector<engine::RaycastResult>& hits = hits_;
   for (int attempt = 0; attempt < kAimTries; ++attempt) {
     const engine::Vector2 pos{std::clamp(centre.x + sigma * random.Gaussian(), 0.0f, width - 1),
                               std::clamp(centre.y + sigma * random.Gaussian(), 0.0f, height - 1)};
     if (events) {
       engine::PointerEventData probe;
       probe.position = pos;
-      events->RaycastAll(probe, hits);
-      if (!hits.empty() && dynamic_cast<engine::GraphicRaycaster*>(hits.front().module.get())) continue;
+      events->RaycastAll(probe, hits_);
+      if (!hits_.empty() && dynamic_cast<engine::GraphicRaycaster*>(hits_.front().module.get())) continue;
     }
     auto* input = engine_.Get<engine::InputState>();
     if (!input) return;

@@ -63,8 +63,9 @@ class HumanBot {
   std::optional<HumanProfile> profile_;
   const void* level_ = nullptr;
   std::vector<Seen> seen_;
-  std::vector<Seen> visible_;  // this step's list, built in kept storage and then swapped with seen_
-  std::vector<engine::RaycastResult> hits_;  // kept storage for the screen probe under a tap
+  // Scratch kept between steps so a steady step allocates nothing.
+  std::vector<Seen> visible_;
+  std::vector<engine::RaycastResult> hits_;
   const Player* target_ = nullptr;
   double lostAt_ = -1e9;    // when the previous target was lost
   double readyAt_ = 0;      // the reaction to the current target ends
