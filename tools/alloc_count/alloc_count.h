@@ -11,11 +11,12 @@
 // aligned_alloc, memalign and posix_memalign, and its realloc to size 0 hands out a block: under it
 // those go uncounted and that counts one.
 //
-// Arenas: no pool or arena of the engine or the game grows other than through the heap (their
-// storage is std containers or objects made with new), so their growth is counted here as the
-// allocation it is. Bullet's pool allocators fall back to its aligned allocator, which is malloc,
-// once a pool is full: that growth is counted too. A future arena that carves its own memory must
-// grow through the heap as well, or it hides from this counter.
+// Arenas: no pool or arena of the engine or the game carves its own memory. Each grows through the
+// heap (the tween pool's slots, the effect pools' copies, the render pipeline's working lists, the
+// particle storage are std containers or objects made with new), so its growth is counted here as
+// the allocation it is. Bullet's pool allocators fall back to its aligned allocator, which is
+// malloc, once a pool is full: that growth is counted too. A future arena must keep growing through
+// the heap (not mmap or a static block), or its growth hides from this counter.
 //
 // Switching is per thread and costs a thread-local flag test per allocation. Nothing here
 // allocates while counting is on, apart from the first call of RecordSites (which loads the
