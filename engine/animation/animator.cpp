@@ -34,15 +34,21 @@ void Animator::set_runtimeAnimatorController(std::shared_ptr<const AnimatorContr
   if (controller_) Play(controller_->defaultState);
 }
 
+// Binding again (a copy handed out anew, a controller set again) reuses the lists' storage.
 void Animator::Bind() {
-  bindings_.clear();
-  if (!controller_ || !gameObject()) return;
-  for (const AnimatorState& s : controller_->states) {
-    std::vector<Binding> list;
-    if (s.clip)
-      for (const BoneCurve& c : s.clip->curves)
-        if (Transform* bone = FindDeep(transform(), c.bone)) list.push_back({&c, bone});
-    bindings_.push_back(std::move(list));
+  if (!controller_ || !gameObject()) {
+    bindings_.clear();
+    return;
+  }
+  bindings_.resize(controller_->states.size());
+  for (size_t i = 0; i < controller_->states.size(); ++i) {
+    const AnimatorState& s = controller_->states[i];
+    std::vector<Binding>& list = bindings_[i];
+    list.clear();
+    if (!s.clip) continue;
+    list.reserve(s.clip->curves.size());
+    for (const BoneCurve& c : s.clip->curves)
+      if (Transform* bone = FindDeep(transform(), c.bone)) list.push_back({&c, bone});
   }
 }
 

@@ -34,9 +34,11 @@ void NullBackend::DrawMeshes(const ViewData&, const LightData&, const FogData&, 
 }
 
 void NullBackend::DrawDynamic(const ViewData&, const FogData&, std::span<const DynamicVertex>,
-                              std::span<const std::uint32_t> indices, std::span<const DynamicBatch> batches) {
+                              std::span<const std::uint32_t>, std::span<const DynamicBatch> batches) {
   stats_.drawCalls += static_cast<int>(batches.size());
-  stats_.triangles += static_cast<int>(indices.size() / 3);
+  std::uint32_t indices = 0;
+  for (const DynamicBatch& b : batches) indices += b.indexCount;
+  stats_.triangles += static_cast<int>(indices / 3);
 }
 
 void NullBackend::DrawUi(std::span<const UiQuad> quads, int, int) {

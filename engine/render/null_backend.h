@@ -10,6 +10,7 @@ namespace engine {
 class NullBackend final : public RenderBackend {
  public:
   const char* name() const override { return "null"; }
+  bool readsDynamicGeometry() const override { return false; }
   void BeginFrame(int width, int height) override;
   void BeginTarget(RenderTexture* target) override { target_ = target; }
   void Clear(const Rect& viewport, bool clearColor, Color color, bool clearDepth) override;

@@ -37,6 +37,7 @@ ParticleSystem::ParticleSystem(const ParticleSystem& o)
       sizeOverLifetimeEnd(o.sizeOverLifetimeEnd),
       useUnscaledTime(o.useUnscaledTime),
       velocityStretch(o.velocityStretch),
+      pool_(static_cast<size_t>(o.maxParticles_)),
       maxParticles_(o.maxParticles_) {}
 
 void ParticleSystem::set_maxParticles(int n) {

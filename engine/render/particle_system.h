@@ -6,7 +6,8 @@
 // gravity. Colour and size change over each particle's life (start → end, multiplied with the
 // particle's start colour and size). Particles are camera-facing quads, blended by the material's
 // render mode (alpha unless the material is additive); with no texture a soft round dot is used.
-// The particle storage is sized once (maxParticles), so playing allocates nothing. Its random
+// The particle storage is sized once (maxParticles; a copy is made with its storage sized), so
+// playing, and a copy's first start, allocate nothing. Its random
 // draws come from the render world's effects generator, never from the engine's shared one.
 //
 // A world-space system emits its first burst where its object stands when it starts; an object

@@ -90,6 +90,10 @@ class RenderBackend {
  public:
   virtual ~RenderBackend() = default;
   virtual const char* name() const = 0;
+  // False for a backend that reads only the batches of DrawDynamic (their textures, blending and
+  // index counts), never its vertices or indices: the pipeline then passes those empty and skips
+  // building them.
+  virtual bool readsDynamicGeometry() const { return true; }
 
   virtual void BeginFrame(int width, int height) = 0;
   // Draws into `target`, or into the frame when nullptr.

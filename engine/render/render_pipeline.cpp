@@ -69,6 +69,7 @@ bool OnMask(int mask, int layer) {
 RenderPipeline::RenderPipeline(Engine& engine, std::unique_ptr<RenderBackend> backend)
     : engine_(engine), backend_(std::move(backend)) {
   cameras_.reserve(8);
+  live_.reserve(4096);
   opaque_.reserve(1024);
   blended_.reserve(256);
   casters_.reserve(1024);
@@ -117,6 +118,7 @@ void RenderPipeline::Render() {
     return a->depth() != b->depth() ? a->depth() < b->depth() : a < b;
   });
 
+  CollectLive();
   LightData light;
   light.ambientSky = settings.ambientSkyColor;
   light.ambientGround = settings.ambientGroundColor;
@@ -161,6 +163,20 @@ void RenderPipeline::Render() {
   ++frames_;
 }
 
+void RenderPipeline::CollectLive() {
+  live_.clear();
+  for (Renderer* r : RenderWorld::Of(engine_).renderers()) {
+    if (!r->isActiveAndEnabled()) continue;
+    const Mesh* mesh = nullptr;
+    if (r->kind() == RendererKind::Mesh) {
+      const auto* filter = r->GetComponent<MeshFilter>();
+      if (!filter || !filter->sharedMesh() || filter->sharedMesh()->triangles().empty()) continue;
+      mesh = filter->sharedMesh().get();
+    }
+    live_.push_back({r, mesh});
+  }
+}
+
 void RenderPipeline::PrepareShadows(const Camera& main, const Light& sun, LightData& light) {
   const RenderSettings& settings = RenderWorld::Of(engine_).settings();
   const float reach = std::min(settings.shadowDistance, main.farClipPlane());
@@ -199,12 +215,11 @@ void RenderPipeline::PrepareShadows(const Camera& main, const Light& sun, LightD
   casters_.clear();
   Plane4 planes[6];
   FrustumPlanes(light.shadowViewProjection, planes);
-  for (Renderer* r : RenderWorld::Of(engine_).renderers()) {
-    if (r->kind() != RendererKind::Mesh || !r->castShadows() || !r->isActiveAndEnabled()) continue;
+  for (const LiveRenderer& live : live_) {
+    const Renderer* r = live.renderer;
+    const Mesh* mesh = live.mesh;
+    if (!mesh || !r->castShadows()) continue;
     if (!OnMask(sun.cullingMask(), r->gameObject()->layer())) continue;
-    const auto* filter = r->GetComponent<MeshFilter>();
-    if (!filter || !filter->sharedMesh() || filter->sharedMesh()->triangles().empty()) continue;
-    const Mesh* mesh = filter->sharedMesh().get();
     const Transform* t = r->transform();
     const Matrix4x4& model = t->localToWorldMatrix();
     const Bounds& b = mesh->bounds();
@@ -227,16 +242,15 @@ void RenderPipeline::CollectForCamera(const Camera& camera, const ViewData& view
   FrustumPlanes(view.viewProjection, planes);
   RenderWorld& world = RenderWorld::Of(engine_);
   const Material* fallback = world.defaultMaterial().get();
-  for (Renderer* r : world.renderers()) {
-    if (!r->isActiveAndEnabled() || !camera.DrawsLayer(r->gameObject()->layer())) continue;
+  for (const LiveRenderer& live : live_) {
+    const Renderer* r = live.renderer;
+    if (!camera.DrawsLayer(r->gameObject()->layer())) continue;
     const Transform* t = r->transform();
     if (r->kind() != RendererKind::Mesh) {
       dynamicRefs_.push_back({r, Vector3::Distance(t->position(), view.cameraPosition)});
       continue;
     }
-    const auto* filter = r->GetComponent<MeshFilter>();
-    if (!filter || !filter->sharedMesh() || filter->sharedMesh()->triangles().empty()) continue;
-    const Mesh* mesh = filter->sharedMesh().get();
+    const Mesh* mesh = live.mesh;
     const Matrix4x4& model = t->localToWorldMatrix();
     const Bounds& b = mesh->bounds();
     const Vector3 centre = model.MultiplyPoint(b.center);
@@ -288,9 +302,14 @@ void RenderPipeline::DrawCamera(Camera& camera, bool base, const LightData& ligh
   dynVertices_.clear();
   dynIndices_.clear();
   dynBatches_.clear();
-  const Transform* ct = camera.transform();
-  const Vector3 right = ct->right(), up = ct->up();
-  for (const auto& ref : dynamicRefs_) BuildDynamic(*ref.renderer, view, right, up);
+  dynIndicesCounted_ = 0;
+  if (backend_->readsDynamicGeometry()) {
+    const Transform* ct = camera.transform();
+    const Vector3 right = ct->right(), up = ct->up();
+    for (const auto& ref : dynamicRefs_) BuildDynamic(*ref.renderer, view, right, up);
+  } else {
+    for (const auto& ref : dynamicRefs_) CountDynamic(*ref.renderer);
+  }
   if (!dynBatches_.empty()) backend_->DrawDynamic(view, fog, dynVertices_, dynIndices_, dynBatches_);
 }
 
@@ -395,7 +414,48 @@ void RenderPipeline::BuildDynamic(const Renderer& r, const ViewData& view, Vecto
     case RendererKind::Mesh:
       return;
   }
-  const auto indexCount = static_cast<std::uint32_t>(dynIndices_.size()) - firstIndex;
+  AppendBatch(tex, blend, firstIndex, static_cast<std::uint32_t>(dynIndices_.size()) - firstIndex);
+}
+
+// The batches BuildDynamic would make, with their index counts, and no vertices or indices.
+void RenderPipeline::CountDynamic(const Renderer& r) {
+  const Material* mat = r.sharedMaterial().get();
+  const Texture* tex = mat && mat->mainTexture() ? mat->mainTexture().get() : nullptr;
+  const BlendMode blend = mat && mat->renderMode() == RenderMode::Additive ? BlendMode::Additive : BlendMode::Alpha;
+  std::uint32_t indexCount = 0;
+  switch (r.kind()) {
+    case RendererKind::Line: {
+      const auto& line = static_cast<const LineRenderer&>(r);
+      const size_t n = line.positions().size();
+      if (n < 2) return;
+      const size_t count = line.loop() ? n + 1 : n;
+      indexCount = static_cast<std::uint32_t>((count - 1) * 6);
+      break;
+    }
+    case RendererKind::Sprite: {
+      const Sprite* s = static_cast<const SpriteRenderer&>(r).sprite().get();
+      if (!s) return;
+      if (!tex) tex = s->texture().get();
+      indexCount = 6;
+      break;
+    }
+    case RendererKind::Particles: {
+      const auto& ps = static_cast<const ParticleSystem&>(r);
+      if (ps.particleCount() == 0) return;
+      if (!tex) tex = dot_.get();
+      indexCount = static_cast<std::uint32_t>(ps.particleCount()) * 6;
+      break;
+    }
+    case RendererKind::Mesh:
+      return;
+  }
+  AppendBatch(tex, blend, dynIndicesCounted_, indexCount);
+  dynIndicesCounted_ += indexCount;
+}
+
+// Adds a run of indices to the last batch when it continues it with the same texture and blending.
+void RenderPipeline::AppendBatch(const Texture* tex, BlendMode blend, std::uint32_t firstIndex,
+                                 std::uint32_t indexCount) {
   if (indexCount == 0) return;
   if (!dynBatches_.empty()) {
     DynamicBatch& last = dynBatches_.back();

@@ -6,8 +6,10 @@
 //
 // Per camera: opaque meshes sorted by material and mesh, then blended meshes back to front, then
 // lines, sprites and particles (by sorting order, then back to front). Objects outside the view
-// or on layers outside the culling mask are skipped. The working lists are kept between frames,
-// so a steady frame allocates nothing.
+// or on layers outside the culling mask are skipped. Which renderers are live (active in the
+// hierarchy and enabled, with something to draw) is settled once per frame and serves the shadow
+// pass and every camera. The working lists are kept between frames, so a steady frame allocates
+// nothing.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -19,6 +21,7 @@ namespace engine {
 class Engine;
 class Camera;
 class Light;
+class Mesh;
 class Renderer;
 class RenderWorld;
 class Texture2D;
@@ -47,9 +50,12 @@ class RenderPipeline {
   bool ReadScreen(Texture2D& into) { return backend_->ReadFrame(into); }
 
  private:
+  void CollectLive();
   void CollectForCamera(const Camera& camera, const ViewData& view);
   void DrawCamera(Camera& camera, bool clear, const LightData& light, const FogData& fog);
   void BuildDynamic(const Renderer& r, const ViewData& view, Vector3 camRight, Vector3 camUp);
+  void CountDynamic(const Renderer& r);
+  void AppendBatch(const Texture* texture, BlendMode blend, std::uint32_t firstIndex, std::uint32_t indexCount);
   void PrepareShadows(const Camera& main, const Light& sun, LightData& light);
 
   Engine& engine_;
@@ -57,6 +63,13 @@ class RenderPipeline {
   long frames_ = 0;
 
   std::vector<Camera*> cameras_;
+  // This frame's live renderers in the render world's order; `mesh` is the drawable mesh of a mesh
+  // renderer (mesh renderers without one are left out) and null for the other kinds.
+  struct LiveRenderer {
+    Renderer* renderer;
+    const Mesh* mesh;
+  };
+  std::vector<LiveRenderer> live_;
   std::vector<DrawItem> opaque_;
   std::vector<DrawItem> blended_;
   std::vector<DrawItem> casters_;
@@ -68,6 +81,7 @@ class RenderPipeline {
   std::vector<DynamicVertex> dynVertices_;
   std::vector<std::uint32_t> dynIndices_;
   std::vector<DynamicBatch> dynBatches_;
+  std::uint32_t dynIndicesCounted_ = 0;  // indices of this camera's batches when none are built
   std::shared_ptr<Texture2D> dot_;  // soft round particle
 };
 

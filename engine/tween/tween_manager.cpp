@@ -80,7 +80,20 @@ struct TweenManager::Core {
   std::function<void()> callback;
 };
 
-TweenManager::TweenManager() = default;
+// The pool starts with room for a busy screen's tweens (the reward and menu sequences at a level's
+// end included), so that play draws on it without growing; beyond that it grows by one slot.
+constexpr std::uint32_t kPrewarmedCores = 64;
+
+TweenManager::TweenManager() {
+  cores_.reserve(kPrewarmedCores);
+  free_.reserve(kPrewarmedCores);
+  active_.reserve(kPrewarmedCores);
+  for (std::uint32_t i = 0; i < kPrewarmedCores; ++i) {
+    cores_.push_back(std::make_unique<Core>());
+    cores_.back()->slot = i;
+  }
+  for (std::uint32_t i = kPrewarmedCores; i-- > 0;) free_.push_back(i);  // slot 0 is handed out first
+}
 TweenManager::~TweenManager() = default;
 
 TweenManager& TweenManager::Of(Engine& engine) {

@@ -1,29 +1,36 @@
 #pragma once
-// Counts heap allocations while `g_counting` is set, for tests that check a steady frame allocates
-// nothing. It replaces the global allocator: include it in exactly one source file of a test
-// executable. A file that defines TIDEFIRE_KEEP_SANITIZER_ALLOCATOR first keeps the sanitizer's own
-// allocator in sanitizer builds (the counter then counts nothing and the file skips its check).
-#include <atomic>
-#include <cstdlib>
-#include <new>
+// Counts heap allocations on the calling thread while `g_counting` is set, for tests that check a
+// steady frame allocates nothing. It counts at the allocator itself (malloc, calloc, realloc, the
+// aligned forms and every operator new; tools/alloc_count): include it in exactly one source file
+// of a test executable. Sanitizer builds keep the sanitizer's allocator and count through its
+// hooks, so TIDEFIRE_KEEP_SANITIZER_ALLOCATOR no longer changes anything.
+//
+//   g_allocations = 0;   resets the calling thread's tally
+//   g_counting = true;   counting on for the calling thread (false: off)
+//   g_allocations.load() what was counted on the calling thread
+#include <ostream>
 
-inline std::atomic<bool> g_counting{false};
-inline std::atomic<long> g_allocations{0};
+#include "tools/alloc_count/alloc_count_definitions.h"
 
-#if !(defined(TIDEFIRE_KEEP_SANITIZER_ALLOCATOR) && defined(__SANITIZE_ADDRESS__))
-// These replace the global operators, so new and delete really do pair with malloc and free; the
-// optimiser's mismatch warning does not know that.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-#endif
+struct AllocationCountingSwitch {
+  AllocationCountingSwitch& operator=(bool on) {
+    if (on) alloc_count::Start();
+    else alloc_count::Stop();
+    return *this;
+  }
+  bool load() const { return alloc_count::Counting(); }
+};
+
+struct AllocationTally {
+  // Only 0 is meaningful: it resets the tally.
+  AllocationTally& operator=(long value) {
+    if (value == 0) alloc_count::Reset();
+    return *this;
+  }
+  long load() const { return alloc_count::Count(); }
+  operator long() const { return load(); }
+  friend std::ostream& operator<<(std::ostream& out, const AllocationTally& t) { return out << t.load(); }
+};
+
+inline AllocationCountingSwitch g_counting;
+inline AllocationTally g_allocations;

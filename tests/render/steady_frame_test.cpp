@@ -22,23 +22,13 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/ui_draw_list.h"
 
-// The window's GL driver frees memory that the sanitizer's allocator handed out, so this file keeps
-// that allocator in sanitizer builds and its steady-frame check skips there.
-#define TIDEFIRE_KEEP_SANITIZER_ALLOCATOR
 #include "tests/common/allocation_counter.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TIDEFIRE_COUNT_ALLOCATIONS 0
-#else
-#define TIDEFIRE_COUNT_ALLOCATIONS 1
-#endif
 
 using namespace engine;
 
 namespace {
 
 TEST(SteadyFrameTest, DrawingAFrameAllocatesNothing) {
-  if (!TIDEFIRE_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocation counting is off in sanitizer builds";
   Engine engine;
   AppHostOptions o;
   o.headless = true;
