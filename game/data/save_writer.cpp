@@ -17,11 +17,19 @@ SaveWriter::~SaveWriter() {
 }
 
 SaveWriter::Ticket SaveWriter::Write(std::filesystem::path path, std::string bytes) {
+  return Queue(Job{std::move(path), std::move(bytes), nullptr, 0, 0});
+}
+
+SaveWriter::Ticket SaveWriter::Write(std::filesystem::path path, std::function<std::string()> render) {
+  return Queue(Job{std::move(path), std::string(), std::move(render), 0, 0});
+}
+
+SaveWriter::Ticket SaveWriter::Queue(Job job) {
   Ticket ticket;
   {
     std::lock_guard lock(mutex_);
     ticket = nextTicket_++;
-    Job job{std::move(path), std::move(bytes), ticket, ticket};
+    job.first = job.last = ticket;
     auto same = std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.path == job.path; });
     if (same != queue_.end()) {
       job.first = same->first;
@@ -73,6 +81,7 @@ void SaveWriter::Run() {
     Result result;
     result.ticket = job.last;
     try {
+      if (job.render) job.bytes = job.render();
       engine::Storage::WriteFileAtomic(job.path, job.bytes);
       result.ok = true;
     } catch (const engine::StorageError& e) {

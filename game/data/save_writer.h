@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,6 +36,9 @@ class SaveWriter {
 
   // Queues `bytes` for `path` and returns its ticket.
   Ticket Write(std::filesystem::path path, std::string bytes);
+  // The same with the content made on the writer thread by `render`, so that the asking thread
+  // does not spend the time (an error it throws fails the write like a storage error).
+  Ticket Write(std::filesystem::path path, std::function<std::string()> render);
   // True once the write of `ticket`, or a newer write of the same file that replaced it, is done
   // (written or failed).
   bool Done(Ticket ticket) const;
@@ -49,10 +53,12 @@ class SaveWriter {
   struct Job {
     std::filesystem::path path;
     std::string bytes;
+    std::function<std::string()> render;  // when set, makes `bytes` on the writer thread
     Ticket first = 0;  // the oldest ticket this job stands for
     Ticket last = 0;   // the ticket of its content
   };
 
+  Ticket Queue(Job job);
   void Run();
   // The oldest ticket still queued or being written; none (the next ticket) when idle.
   Ticket OldestUnfinishedLocked() const;

@@ -379,9 +379,12 @@ void UserData::Save() const {
 
 void UserData::QueueWrite() const {
   if (!_writer.writer) _writer.writer = std::make_unique<SaveWriter>();
-  std::string text = ToJson().dump();
-  text += '\n';
-  _writer.last = _writer.writer->Write(engine::Engine::Current().storage().FullPath(kPath), std::move(text));
+  // The line is made on the writer thread from a copy of the record as it is now.
+  _writer.last = _writer.writer->Write(engine::Engine::Current().storage().FullPath(kPath), [record = *this] {
+    std::string text = record.ToJson().dump();
+    text += '\n';
+    return text;
+  });
 }
 
 void UserData::OnWriteFailed(const SaveWriter::Result& result) const {

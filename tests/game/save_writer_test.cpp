@@ -18,7 +18,7 @@ namespace {
 class SaveWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("tidefire-writer-" + std::to_string(::getpid()) + "-" +
+    dir = fs::temp_directory_path() / (Numbered("tidefire-writer-", ::getpid()) + "-" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -28,6 +28,12 @@ class SaveWriterTest : public ::testing::Test {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // "prefix" followed by the number.
+  static std::string Numbered(const char* prefix, int i) {
+    std::string s = prefix;
+    s += std::to_string(i);
+    return s;
+  }
   fs::path dir;
 };
 
@@ -35,7 +41,7 @@ TEST_F(SaveWriterTest, TheNewestContentOfEachFileLandsAndWaitingWritesAreReplace
   SaveWriter writer;
   const fs::path a = dir / "sub/a.txt", b = dir / "b.txt";
   SaveWriter::Ticket last = 0;
-  for (int i = 0; i < 200; ++i) last = writer.Write(a, "a" + std::to_string(i));
+  for (int i = 0; i < 200; ++i) last = writer.Write(a, Numbered("a", i));
   const SaveWriter::Ticket onB = writer.Write(b, "b");
   const SaveWriter::Ticket againA = writer.Write(a, "a-final");
   EXPECT_EQ(onB, last + 1);
@@ -82,9 +88,9 @@ TEST_F(SaveWriterTest, AFailureIsHandedBackWithItsReasonAndTheNextWriteStillLand
 
 TEST_F(SaveWriterTest, DestroyingTheWriterFinishesEveryQueuedWrite) {
   auto writer = std::make_unique<SaveWriter>();
-  for (int i = 0; i < 5; ++i) writer->Write(dir / ("f" + std::to_string(i)), std::to_string(i));
+  for (int i = 0; i < 5; ++i) writer->Write(dir / Numbered("f", i), std::to_string(i));
   writer.reset();
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(Read(dir / ("f" + std::to_string(i))), std::to_string(i));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Read(dir / Numbered("f", i)), std::to_string(i));
 }
 
 }  // namespace
