@@ -145,6 +145,7 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
     _firebase->ClearLevel(data);
     _vibration.value->ClearLevel();
     _player->ClearLevel(data);
+    _player->PrepareNextLevel();  // the next level start takes these copies instead of making them
     co_yield _ui->CoClearLevel(data);
     // The clear is on disk before anything else of the level runs, so the next level never starts
     // on an unsaved clear. Its write has had the whole clear screen to land, so this normally
@@ -181,12 +182,14 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
     user.FailLevel();
     _firebase->FailLevel(data);
     _player->FailLevel(data);
+    _player->PrepareNextLevel();
     co_yield _ui->CoFaileLevel(data);
     co_yield CoShowInterstitial();
     co_return;
   }
 
   // Restart: the same level index plays again.
+  _player->PrepareNextLevel();
   co_yield engine::MakeRoutine([&] { return _ad->CoShowInterstitial([this] { OnInterstitialBegin(); }); });
 }
 
