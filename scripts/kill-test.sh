@@ -2,7 +2,8 @@
 # Crash safety through the real program: starts headless autoplay on one data folder again and
 # again, kills it with SIGKILL at a random moment each time, and checks after every kill that the
 # save file parses, that its counters never went backwards, and that every SQLite database passes
-# PRAGMA integrity_check.
+# PRAGMA integrity_check. Then ($CLEAR_KILLS times, default 5) it kills a run right after a clear
+# and checks that the save holds that clear.
 #
 #   scripts/kill-test.sh [KILLS] [BINARY]     (defaults: 20 kills, build/debug/app/tidefire)
 #
@@ -70,3 +71,55 @@ PY
   echo "kill-test: run $k killed after ${delay_ms} ms: save and databases sound $previous"
 done
 echo "kill-test: all $kills kills left a sound save and sound databases"
+
+# Kills right after a clear. The level index advances only on a clear, so a level-start line whose
+# index differs from the one before it shows that a clear has just been recorded; the next level
+# starts only once the clear is on disk, so a kill at that line must find every clear seen saved.
+clear_kills="${CLEAR_KILLS:-5}"
+for ((k = 1; k <= clear_kills; k++)); do
+  cdata="$data/clear-$k"
+  mkdir -p "$cdata"
+  target=$((1 + RANDOM % 3))
+  coproc RUN { exec "$binary" --headless --autoplay --levels 100000 --data-dir "$cdata" --seed "$((seed + 1000 + k))" \
+    --log-level info 2>&1 >/dev/null; }
+  pid=$RUN_PID
+  clears=0
+  last=""
+  index=""
+  while IFS= read -r -t 120 line <&"${RUN[0]}"; do
+    [[ $line =~ \[GameManager\.CoStartLevel\]\ Level:([0-9]+) ]] || continue
+    index="${BASH_REMATCH[1]}"
+    if [[ -n $last && $index != "$last" ]]; then
+      clears=$((clears + 1))
+      if ((clears >= target)); then
+        kill -KILL "$pid"
+        break
+      fi
+    fi
+    last="$index"
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  if ((clears < target)); then
+    echo "kill-test: clear run $k saw $clears of $target clears before the program stopped" >&2
+    exit 1
+  fi
+  python3 - "$cdata" "$k" "$clears" "$index" <<'PY'
+import json, pathlib, sys
+data, run, clears, index = pathlib.Path(sys.argv[1]), sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+save = data / "SaveData" / "UserData" / "user_data.txt"
+def fail(message):
+    print(f"kill-test: clear run {run} (killed after clear {clears}): {message}", file=sys.stderr)
+    sys.exit(1)
+try:
+    record = json.loads(save.read_text(encoding="utf-8"))
+except (OSError, ValueError, UnicodeDecodeError) as e:
+    fail(f"{save} cannot be read: {e}")
+if record.get("totalClearLevel", 0) < clears:
+    fail(f"totalClearLevel is {record.get('totalClearLevel')}, but {clears} clears were recorded")
+if record.get("level") != index:
+    fail(f"level is {record.get('level')}, but the clear led to level {index}")
+PY
+  echo "kill-test: clear run $k killed right after clear $clears: the save holds it (level $index)"
+done
+echo "kill-test: all $clear_kills kills right after a clear found the clear saved"

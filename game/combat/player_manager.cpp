@@ -64,18 +64,52 @@ const PlayerManager::Constant* PlayerManager::GetConstant() const {
 
 namespace {
 
-Player* Spawn(engine::Scene& scene, engine::GameObject* prefab, LevelPlayer& stand, engine::GameObject* root,
-              int layer) {
-  if (!prefab) return nullptr;
-  engine::Transform* at = stand.transform();
-  engine::GameObject* go =
-      scene.Instantiate(*prefab, at->position(), at->rotation(), root ? root->transform() : nullptr);
+// The copy's character meshes go to `layer`; gives its Player.
+Player* Dress(engine::GameObject* go, int layer) {
+  if (!go) return nullptr;
   for (engine::MeshRenderer* r : go->GetComponentsInChildren<engine::MeshRenderer>(true))
     if (r->gameObject()->name() == "Skin") r->gameObject()->set_layer(layer);
   return go->GetComponent<Player>();
 }
 
 }  // namespace
+
+engine::GameObject* PlayerManager::CopyOf(engine::GameObject& prefab, const engine::Transform& stand) {
+  engine::Transform* parent = playerRoot ? playerRoot->transform() : nullptr;
+  for (Prepared& p : _prepared.value) {
+    if (p.prefab.get() != &prefab) continue;
+    ++p.used;
+    while (!p.copies.empty()) {
+      engine::GameObject* go = p.copies.back().get();
+      p.copies.pop_back();
+      if (!go) continue;
+      // The same pose as a fresh copy: the template's local pose under the parent, then the stand's.
+      go->transform()->SetParent(parent, false);
+      go->transform()->SetPositionAndRotation(stand.position(), stand.rotation());
+      return go;
+    }
+    return engine().scene().Instantiate(prefab, stand.position(), stand.rotation(), parent);
+  }
+  _prepared.value.push_back(Prepared{&prefab, {}, 1});
+  return engine().scene().Instantiate(prefab, stand.position(), stand.rotation(), parent);
+}
+
+void PlayerManager::PrepareNextLevel() {
+  engine::Scene& scene = engine().scene();
+  for (Prepared& p : _prepared.value) {
+    engine::GameObject* prefab = p.prefab.get();
+    std::erase_if(p.copies, [](const engine::Ref<engine::GameObject>& c) { return !c; });
+    if (!prefab) {  // its template is gone: nothing will take these
+      for (auto& c : p.copies) scene.Destroy(c.get());
+      p.copies.clear();
+    }
+    while (prefab && static_cast<int>(p.copies.size()) < p.used) {
+      engine::GameObject* copy = scene.Instantiate(*prefab, nullptr);
+      if (copy->activeSelf()) copy->SetActive(false);  // a template kept active is parked asleep
+      p.copies.emplace_back(copy);
+    }
+  }
+}
 
 void PlayerManager::StartLevel(Data& data) {
   DestroyChildren(playerRoot.get());
@@ -88,11 +122,12 @@ void PlayerManager::StartLevel(Data& data) {
     if (!constant) engine::Log::Error("[PlayerManager.StartLevel] no character constants");
     return;
   }
-  engine::Scene& scene = engine().scene();
   const int layer = data.constant.characterLayer;
+  for (Prepared& p : _prepared.value) p.used = 0;
   for (LevelPlayer* stand : current->levelPlayers()) {
     if (stand->user) {
-      Player* p = Spawn(scene, constant->playerPrefab.get(), *stand, playerRoot.get(), layer);
+      engine::GameObject* prefab = constant->playerPrefab.get();
+      Player* p = prefab ? Dress(CopyOf(*prefab, *stand->transform()), layer) : nullptr;
       if (!p) continue;
       p->set_manager(this);
       p->gameObject()->SetActive(true);
@@ -101,7 +136,7 @@ void PlayerManager::StartLevel(Data& data) {
     } else {
       engine::GameObject* prefab = stand->modelType == ModelType::Boss ? constant->enemyBossPrefab.get()
                                                                        : constant->enemyPrefab.get();
-      Player* p = Spawn(scene, prefab, *stand, playerRoot.get(), layer);
+      Player* p = prefab ? Dress(CopyOf(*prefab, *stand->transform()), layer) : nullptr;
       if (!p) continue;
       p->set_manager(this);
       p->gameObject()->SetActive(true);

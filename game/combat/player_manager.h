@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/fresh_on_copy.h"
 #include "engine/core/game_object.h"
 #include "engine/core/routine.h"
 #include "engine/math/vector3.h"
@@ -56,6 +57,11 @@ class PlayerManager : public engine::ComponentBase<PlayerManager> {
   void StartLevel(Data& data);
   // On the frame the pointer goes down: the user's character shoots where the tap ray meets.
   void UpdateEvent(Data& data, CameraManager& camera, InputManager& input, VibrationManager& vibration);
+  // Makes, ahead of the next level start, as many copies of each character template as the last
+  // level start used. The copies stay inactive (no Awake, no body, no random draw) until a level
+  // start takes one in place of a fresh copy; a template that the next level needs more of is
+  // copied at the start as before.
+  void PrepareNextLevel();
   void ClearLevel(Data& data);
   void FailLevel(Data& data);
   // Carries the user's character to the first stand point of the next level.
@@ -69,6 +75,8 @@ class PlayerManager : public engine::ComponentBase<PlayerManager> {
 
  private:
   void DestroyChildren(engine::GameObject* root);
+  // A copy of `prefab` at `stand` under the character parent: a prepared one when there is one.
+  engine::GameObject* CopyOf(engine::GameObject& prefab, const engine::Transform& stand);
   void HideDrone();
 
   engine::Ref<engine::GameObject> playerRoot;
@@ -77,4 +85,12 @@ class PlayerManager : public engine::ComponentBase<PlayerManager> {
   std::string _constantName = "Default";
   engine::Ref<engine::GameObject> _drone;
   std::vector<Constant> constants;
+
+  // Copies of one template prepared ahead, and how many the last level start took.
+  struct Prepared {
+    engine::Ref<engine::GameObject> prefab;
+    std::vector<engine::Ref<engine::GameObject>> copies;
+    int used = 0;
+  };
+  engine::FreshOnCopy<std::vector<Prepared>> _prepared;
 };

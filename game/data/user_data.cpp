@@ -374,34 +374,57 @@ void UserData::Save() const {
   _save.pending = true;
   if (_save.held) return;
   if (_save.failures > 0 && _save.retryIn > 0) return;  // the back-off decides when to try again
-  WriteNow();
+  QueueWrite();
 }
 
-bool UserData::WriteNow() const {
-  try {
-    FileManager::Save(kPath, *this);
-  } catch (const std::exception& e) {
-    const auto* storage = dynamic_cast<const engine::StorageError*>(&e);
-    std::string reason = storage ? storage->reason() : std::string(e.what());
-    if (_save.failures == 0 || reason != _save.problem)
-      engine::Log::Warning("[UserData.Save] progress cannot be saved: {}; the record is kept in memory and the write retried",
-                           e.what());
-    _save.problem = std::move(reason);
-    _save.failures += 1;
-    _save.backoff = _save.failures == 1 ? kFirstBackoff : std::min(_save.backoff * 2, kMaxBackoff);
-    _save.retryIn = _save.backoff;
-    return false;
+void UserData::QueueWrite() const {
+  if (!_writer.writer) _writer.writer = std::make_unique<SaveWriter>();
+  // The line is made on the writer thread from a copy of the record as it is now.
+  _writer.last = _writer.writer->Write(engine::Engine::Current().storage().FullPath(kPath), [record = *this] {
+    std::string text = record.ToJson().dump();
+    text += '\n';
+    return text;
+  });
+}
+
+void UserData::OnWriteFailed(const SaveWriter::Result& result) const {
+  if (_save.failures == 0 || result.reason != _save.problem)
+    engine::Log::Warning("[UserData.Save] progress cannot be saved: {}; the record is kept in memory and the write retried",
+                         result.message);
+  _save.problem = result.reason;
+  _save.failures += 1;
+  _save.backoff = _save.failures == 1 ? kFirstBackoff : std::min(_save.backoff * 2, kMaxBackoff);
+  _save.retryIn = _save.backoff;
+}
+
+void UserData::CollectSaves() const {
+  if (!_writer.writer) return;
+  std::vector<SaveWriter::Result> results;
+  _writer.writer->TakeResults(results);
+  for (const SaveWriter::Result& r : results) {
+    if (!r.ok) {
+      OnWriteFailed(r);
+      continue;
+    }
+    if (_save.failures > 0) engine::Log::Info("[UserData.Save] saved again after {} failed attempts", _save.failures);
+    const bool newest = r.ticket == _writer.last;
+    _save = SaveHealth{};
+    _save.pending = !newest;  // a newer write is still on its way
   }
-  if (_save.failures > 0)
-    engine::Log::Info("[UserData.Save] saved again after {} failed attempts", _save.failures);
-  _save = SaveHealth{};
-  return true;
+}
+
+void UserData::WaitForSave(SaveWriter::Ticket ticket) const {
+  if (_writer.writer) _writer.writer->WaitFor(ticket);
+  CollectSaves();
 }
 
 void UserData::RetrySave(double unscaledDeltaTime) const {
-  if (!_save.pending || _save.held) return;
+  CollectSaves();
+  // Only a write that failed is retried; a pending record with no failure has its write under way.
+  if (!_save.pending || _save.held || _save.failures == 0) return;
   _save.retryIn -= unscaledDeltaTime;
-  if (_save.retryIn <= 0) WriteNow();
+  const bool underWay = _writer.writer && !_writer.writer->Done(_writer.last);
+  if (_save.retryIn <= 0 && !underWay) QueueWrite();
 }
 
 void UserData::Delete() { FileManager::Delete(kPath); }

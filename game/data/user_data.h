@@ -2,6 +2,7 @@
 // The player's persistent record, saved as one line of JSON in "SaveData/UserData/user_data.txt".
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/data/gun_type.h"
+#include "game/data/save_writer.h"
 
 namespace BoundedJson {
 struct Value;
@@ -90,12 +92,25 @@ class UserData {
   // cannot be read (permissions, a read error) is never replaced: the run keeps its record in
   // memory and writing is held. Each problem is logged once with the file's path and the reason.
   static UserData Load();
-  // Writes the record. Never throws: a write that fails leaves the record in memory, logs the
-  // reason once and is retried by RetrySave after a back-off of 1 s doubling up to 60 s; a save
+  // Queues the record for writing on the record's writer thread and returns at once; the writes
+  // land in the order asked, crash-safely. Never throws: a write that fails leaves the record in
+  // memory; once the failure is collected on this thread (CollectSaves) its reason is logged once
+  // and the write is retried by RetrySave after a back-off of 1 s doubling up to 60 s; a save
   // asked for during the back-off waits for it.
   void Save() const;
-  // Advances the back-off clock by `unscaledDeltaTime` and retries a pending write when it is due.
+  // Collects the writer's outcomes, advances the back-off clock by `unscaledDeltaTime` and retries
+  // a pending write when it is due and no write is under way. Called once a frame.
   void RetrySave(double unscaledDeltaTime) const;
+  // Takes in the outcomes of the writes done so far: a failure starts or lengthens the back-off,
+  // the success of the newest write clears the save health.
+  void CollectSaves() const;
+  // The ticket of the newest write queued by Save (0 before any).
+  SaveWriter::Ticket lastSaveTicket() const { return _writer.last; }
+  // Blocks until the write of `ticket` (or a newer one of the record) is on disk or has failed,
+  // then collects the outcomes. Returns at once when it already is.
+  void WaitForSave(SaveWriter::Ticket ticket) const;
+  // The same for every write queued so far.
+  void WaitForSaves() const { WaitForSave(_writer.last); }
   const SaveHealth& saveHealth() const { return _save; }
   // Why progress cannot be saved right now, or empty.
   const std::string& saveProblem() const { return _save.problem; }
@@ -132,6 +147,20 @@ class UserData {
   static std::optional<UserData> FromText(std::string_view text, int* badMembers, std::string* error);
 
  private:
+  // The record's own writer thread, made at the first write. A copy of the record starts without
+  // one (it makes its own); a move takes it along.
+  struct WriterSlot {
+    std::unique_ptr<SaveWriter> writer;
+    SaveWriter::Ticket last = 0;  // the newest ticket queued through this slot
+    WriterSlot() = default;
+    WriterSlot(const WriterSlot&) {}
+    WriterSlot& operator=(const WriterSlot&) { return *this; }
+    WriterSlot(WriterSlot&&) = default;
+    WriterSlot& operator=(WriterSlot&&) = default;
+  };
+
   mutable SaveHealth _save;
-  bool WriteNow() const;
+  mutable WriterSlot _writer;
+  void QueueWrite() const;
+  void OnWriteFailed(const SaveWriter::Result& result) const;
 };

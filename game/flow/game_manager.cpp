@@ -141,10 +141,16 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
   if (level.cleared) {
     slowMotionIfFalling();
     user.ClearLevel(_levelAsset->GetMaxLevel());
+    const SaveWriter::Ticket clearWrite = user.lastSaveTicket();
     _firebase->ClearLevel(data);
     _vibration.value->ClearLevel();
     _player->ClearLevel(data);
+    _player->PrepareNextLevel();  // the next level start takes these copies instead of making them
     co_yield _ui->CoClearLevel(data);
+    // The clear is on disk before anything else of the level runs, so the next level never starts
+    // on an unsaved clear. Its write has had the whole clear screen to land, so this normally
+    // returns at once; otherwise it blocks for the rest of that one write.
+    user.WaitForSave(clearWrite);
 
     Level* current = data.game.level.currentLevel.get();
     if (current) {
@@ -176,12 +182,14 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
     user.FailLevel();
     _firebase->FailLevel(data);
     _player->FailLevel(data);
+    _player->PrepareNextLevel();
     co_yield _ui->CoFaileLevel(data);
     co_yield CoShowInterstitial();
     co_return;
   }
 
   // Restart: the same level index plays again.
+  _player->PrepareNextLevel();
   co_yield engine::MakeRoutine([&] { return _ad->CoShowInterstitial([this] { OnInterstitialBegin(); }); });
 }
 

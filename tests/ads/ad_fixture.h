@@ -46,6 +46,7 @@ class AdFixture : public ::testing::Test {
     eng->Provide<sdk::AttributionService>(attribution);
   }
   void TearDown() override {
+    data.reset();  // its save writes land before the folder goes
     eng.reset();
     engine::Log::SetConsoleLevel(engine::LogLevel::Info);
     fs::remove_all(dir);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -162,6 +163,56 @@ TEST_F(LevelLoopTest, ClearingAdvancesFailingKeepsAndRetryReplaysTheLevel) {
   ASSERT_TRUE(RunUntil([&] { return LevelsEnded() == 3; }));
   EXPECT_EQ(data->user.level, 4);
   EXPECT_EQ(data->user.totalClearLevel, 1);
+}
+
+// The fighters of the next level start are copied ahead, asleep: making them draws nothing from
+// the shared generator and wakes nothing, and the start then takes them, placed exactly where
+// fresh copies stood.
+TEST_F(LevelLoopTest, TheNextStartsFightersAreCopiedAheadAsleepAndTakenAsTheyWouldBeMade) {
+  Launch(R"({"canSkipGdprCheck":true,"level":3,"test0":"Ketch83Default_LevelClearAd"})");
+  struct Pose {
+    engine::Vector3 position;
+    engine::Quaternion rotation;
+  };
+  auto poses = [&] {
+    std::vector<Pose> out;
+    std::vector<engine::Ref<Player>> all = data->game.level.enemies;
+    all.insert(all.begin(), data->game.level.player);
+    for (auto& p : all)
+      if (Player* f = p.get()) out.push_back({f->transform()->position(), f->transform()->rotation()});
+    return out;
+  };
+  const std::vector<Pose> fresh = poses();  // the first start makes its copies on the spot
+  ASSERT_GE(fresh.size(), 2u);
+  ReachPlay();
+
+  const std::mt19937 generatorBefore = eng->random().generator();
+  const std::vector<engine::GameObject*> rootsBefore = eng->scene().rootObjects();
+  scene.player->PrepareNextLevel();
+  EXPECT_TRUE(eng->random().generator() == generatorBefore) << "no random draw";
+  std::vector<engine::GameObject*> prepared;
+  for (engine::GameObject* o : eng->scene().rootObjects())
+    if (std::find(rootsBefore.begin(), rootsBefore.end(), o) == rootsBefore.end()) prepared.push_back(o);
+  EXPECT_EQ(prepared.size(), fresh.size()) << "one copy per fighter of the last start";
+  for (engine::GameObject* o : prepared)
+    for (engine::Component* c : o->GetComponentsInChildren<engine::Component>(true))
+      EXPECT_FALSE(c->isActiveAndEnabled()) << o->name() << ": asleep, so it has no body in the world";
+
+  auto click = std::make_unique<engine::PointerEventData>();
+  scene.gameUi->activeRetryButton()->OnPointerClick(*click);
+  ASSERT_TRUE(RunUntil([&] { return LevelsEnded() == 1; }));
+  ASSERT_TRUE(RunUntil([&] { return data->game.level.player && data->game.level.player->gameObject()->activeSelf(); }));
+  const std::vector<Pose> taken = poses();
+  ASSERT_EQ(taken.size(), fresh.size());
+  for (size_t i = 0; i < taken.size(); ++i) {
+    EXPECT_EQ(taken[i].position, fresh[i].position) << "fighter " << i;
+    EXPECT_EQ(taken[i].rotation, fresh[i].rotation) << "fighter " << i;
+  }
+  std::vector<engine::GameObject*> fighters;
+  for (auto& e : data->game.level.enemies) fighters.push_back(e->gameObject());
+  fighters.push_back(data->game.level.player->gameObject());
+  for (engine::GameObject* f : fighters)
+    EXPECT_NE(std::find(prepared.begin(), prepared.end(), f), prepared.end()) << f->name() << " was prepared ahead";
 }
 
 TEST_F(LevelLoopTest, WeaponListStopsTheClockWhileItIsOpen) {

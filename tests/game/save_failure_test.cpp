@@ -81,6 +81,7 @@ TEST_F(SaveFailureTest, PlayGoesOnCountsEachLevelOnceAndTellsThePlayerOnce) {
   const int startsBefore = data->user.totalStartLevel;
 
   const fs::path save = dir / UserData::kPath;
+  data->user.WaitForSaves();  // no write is under way while the obstacle is put in place
   fs::remove(save);
   fs::create_directories(save);  // nothing can be written there now
   engine::LogCapture log;
@@ -105,6 +106,7 @@ TEST_F(SaveFailureTest, PlayGoesOnCountsEachLevelOnceAndTellsThePlayerOnce) {
   // Once the obstacle is gone, the record in memory lands at the next retry.
   fs::remove(save);
   ASSERT_TRUE(RunUntil([&] { return fs::is_regular_file(save); }, 60 * 70));
+  data->user.WaitForSaves();  // the write's outcome reaches the record
   std::ifstream in(save);
   const auto saved = nlohmann::json::parse(in);
   EXPECT_EQ(saved["totalClearLevel"], 3);

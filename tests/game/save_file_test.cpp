@@ -54,6 +54,7 @@ TEST_F(SaveFileTest, FirstStartCreatesTheFoldersAndAFullRecord) {
   ASSERT_FALSE(fs::exists(dir / "SaveData"));
   double before = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   UserData u = UserData::Load();
+  u.WaitForSaves();
   EXPECT_TRUE(fs::is_directory(dir / "SaveData/UserData"));
   EXPECT_NE(std::find(UserData::test0List.begin(), UserData::test0List.end(), u.test0), UserData::test0List.end());
   EXPECT_GE(u.installTime, before - 1);
@@ -82,6 +83,7 @@ TEST_F(SaveFileTest, KnownRecordGivesTheExactLineAndReadsBackUnchanged) {
       R"("totalStartAd":0,"totalEndAd":0,"totalStartReward":0,"totalEndReward":0,"vibration":true,"gunType":1,)"
       R"("gunTypes":[0,1],"test0":"Ketch83Sort","test1":"","test2":"","test3":""})";
   u.Save();
+  u.WaitForSaves();
   EXPECT_EQ(Read(), expected + "\n");
   UserData back = UserData::Load();
   EXPECT_EQ(back.installTime, u.installTime);
@@ -128,6 +130,7 @@ TEST_F(SaveFileTest, DamagedFilesAreMovedAsideAndWhatCanBeReadIsKept) {
     Write(c.bytes);
     engine::LogCapture log;
     UserData u = UserData::Load();
+    u.WaitForSaves();
     EXPECT_EQ(u.totalClearLevel, c.clears);
     EXPECT_EQ(u.level, 0);
     EXPECT_EQ(u.totalStartLevel, 0);
@@ -195,10 +198,14 @@ TEST_F(SaveFileTest, CountersSaturate) {
 // lands once the obstacle is gone; a level start is counted once however often the write fails.
 TEST_F(SaveFileTest, AWriteThatFailsIsRetriedWithBackOff) {
   Data data;
+  data.user.WaitForSaves();
   fs::remove(file());
   fs::create_directories(file());  // a folder where the file should be
   engine::LogCapture log;
-  for (int i = 0; i < 5; ++i) EXPECT_NO_THROW(data.StartLevel(10, eng->random()));
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_NO_THROW(data.StartLevel(10, eng->random()));
+    data.user.WaitForSaves();
+  }
   EXPECT_EQ(data.user.totalStartLevel, 5) << "each start counted once";
   EXPECT_FALSE(data.user.saveProblem().empty());
   EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1) << "the failure is logged once";
@@ -210,11 +217,13 @@ TEST_F(SaveFileTest, AWriteThatFailsIsRetriedWithBackOff) {
     data.user.RetrySave(data.user.saveHealth().retryIn - 0.01);
     EXPECT_EQ(data.user.saveHealth().failures, attempt + 1) << "not yet due";
     data.user.RetrySave(0.02);
+    data.user.WaitForSaves();
   }
   EXPECT_EQ(waits, (std::vector<double>{1, 2, 4, 8, 16, 32, 60, 60, 60}));
 
   fs::remove(file());
   data.user.RetrySave(60);
+  data.user.WaitForSaves();
   EXPECT_TRUE(data.user.saveProblem().empty());
   EXPECT_FALSE(data.user.saveHealth().pending);
   EXPECT_EQ(nlohmann::ordered_json::parse(Read())["totalStartLevel"], 5) << "the record in memory reached the file";
@@ -251,6 +260,7 @@ TEST_F(SaveFileTest, LevelIndexWrapsOnClearAndOnStart) {
   data.StartLevel(3, eng->random());
   EXPECT_EQ(data.user.level, 0);
   EXPECT_EQ(data.user.totalStartLevel, 1);
+  data.user.WaitForSaves();
   EXPECT_EQ(UserData::Load().totalStartLevel, 1) << "the start is saved";
 }
 
@@ -286,6 +296,7 @@ TEST_F(SaveFileTest, InterruptedWritesNeverLoseThePreviousRecord) {
   base.test1 = std::string(20000, 'x');  // a long line makes a torn write likely without the fix
   base.totalClearLevel = 1;
   base.Save();
+  base.WaitForSaves();
   std::mt19937 rng(1);
   for (int round = 0; round < 25; ++round) {
     pid_t child = ::fork();

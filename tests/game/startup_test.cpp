@@ -45,7 +45,10 @@ class StartupTest : public ::testing::Test {
     app::StartMainScene(s);
     return s;
   }
+  // The file once every save asked for so far has landed.
   nlohmann::json SavedRecord() const {
+    if (MainManager* main = eng ? eng->scene().FindObjectOfType<MainManager>() : nullptr; main && main->data())
+      main->data()->user.WaitForSaves();
     std::ifstream in(dir / UserData::kPath);
     return nlohmann::json::parse(in);
   }

@@ -109,6 +109,7 @@ TEST_F(ScreensTest, AClaimedRewardIsKeptAndADeclinedOneRestoresTheScreenOnly) {
     RunToEnd(co);
   }
   EXPECT_EQ(data->user.skinName, "PlayerSkinTiger");
+  data->user.WaitForSaves();
   EXPECT_EQ(UserData::Load().skinName, "PlayerSkinTiger") << "saved";
   EXPECT_TRUE(Shown(ui->activeLevelProgress()));
 }
@@ -124,6 +125,7 @@ TEST_F(ScreensTest, VibrationIsSavedAtOnceAndShownAfterARestart) {
     v->OnClick(*data);
     EXPECT_FALSE(v->onIcon()->activeSelf());
     EXPECT_TRUE(v->offIcon()->activeSelf());
+    data->user.WaitForSaves();
     EXPECT_FALSE(UserData::Load().vibration) << "saved at once";
 
     Launch("");  // restart on the same save
