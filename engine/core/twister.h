@@ -22,6 +22,9 @@ class Twister32 {
     next_ = kN;
   }
 
+  // Equal generators draw the same sequence from here on.
+  friend bool operator==(const Twister32&, const Twister32&) = default;
+
   static constexpr result_type min() { return 0; }
   static constexpr result_type max() { return 0xffffffffu; }
 

@@ -186,7 +186,7 @@ TEST_F(LevelLoopTest, TheNextStartsFightersAreCopiedAheadAsleepAndTakenAsTheyWou
   ASSERT_GE(fresh.size(), 2u);
   ReachPlay();
 
-  const std::mt19937 generatorBefore = eng->random().generator();
+  const engine::Twister32 generatorBefore = eng->random().generator();
   const std::vector<engine::GameObject*> rootsBefore = eng->scene().rootObjects();
   scene.player->PrepareNextLevel();
   EXPECT_TRUE(eng->random().generator() == generatorBefore) << "no random draw";
