@@ -58,6 +58,8 @@ void TemplateCopy::Relink() {
     const auto offset = reinterpret_cast<std::uintptr_t>(ref->target_) - reinterpret_cast<std::uintptr_t>(part);
     ref->target_ = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(copy) + offset);
     ref->life_ = copy->life();
+    ref->generation_ = copy->life()->generation;
+    ref->own_ = true;
   }
   noted_.clear();
 }

@@ -13,6 +13,7 @@ engine::GameObject* ParticleManager::Get() {
   if (!chosen) {
     chosen = engine().scene().Instantiate(*prefab, transform());
     chosen->SetActive(false);
+    chosen->set_recycler(this);
     chosen->transform()->set_localPosition(prefab->transform()->localPosition());
     chosen->transform()->set_localRotation(prefab->transform()->localRotation());
     chosen->transform()->set_localScale(prefab->transform()->localScale());
@@ -23,10 +24,18 @@ engine::GameObject* ParticleManager::Get() {
 
 void ParticleManager::HideAll() {
   for (engine::Transform* c : transform()->children())
-    if (c->gameObject() != _prefab.get()) c->gameObject()->SetActive(false);
+    if (engine::GameObject* go = c->gameObject(); go != _prefab.get() && go->activeSelf()) go->ReturnToPool();
 }
 
 void ParticleManager::DestroyAll() {
   for (engine::Transform* c : transform()->children())
-    if (c->gameObject() != _prefab.get()) engine().scene().Destroy(c->gameObject());
+    if (engine::GameObject* go = c->gameObject(); go != _prefab.get()) {
+      go->set_recycler(nullptr);  // gone for good
+      engine().scene().Destroy(go);
+    }
+}
+
+void ParticleManager::OnDestroy() {
+  for (engine::Transform* c : transform()->children())
+    if (c->gameObject()->recycler() == this) c->gameObject()->set_recycler(nullptr);
 }

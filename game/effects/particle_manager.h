@@ -1,10 +1,11 @@
 #pragma once
 // A pool of copies of one effect. Its children are the copies (and possibly the template itself);
-// hidden copies are reused, and a new copy is made only when none is free.
+// hidden copies are reused, and a new copy is made only when none is free. A copy handed back
+// (GameObject::ReturnToPool, or destroyed) is hidden and reads as absent through earlier references.
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 
-class ParticleManager : public engine::ComponentBase<ParticleManager> {
+class ParticleManager : public engine::ComponentBase<ParticleManager>, public engine::Recycler {
  private:
   engine::Ref<engine::GameObject> _prefab;
 
@@ -17,5 +18,11 @@ class ParticleManager : public engine::ComponentBase<ParticleManager> {
   engine::GameObject* Get();
   void HideAll();
   void DestroyAll();
+
+  // A returned copy stays a hidden child until Get hands it out again.
+  void Recycle(engine::GameObject&) override {}
+  // Its copies outlive it as plain objects.
+  void OnDestroy() override;
+  void Forget(engine::GameObject&) override {}
 
 };
