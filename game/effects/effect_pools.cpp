@@ -41,6 +41,11 @@ void EffectPools::Warm(engine::GameObject& tmpl, engine::Transform* parent, std:
   PoolFor(tmpl, parent).Warm(count);
 }
 
+void EffectPools::WarmOneMore(engine::GameObject& tmpl, engine::Transform* parent, std::size_t most) {
+  engine::ObjectPool& pool = PoolFor(tmpl, parent);
+  if (pool.copies() < most) pool.Warm(pool.waiting() + 1);
+}
+
 int EffectPools::copies() const {
   int n = 0;
   for (const auto& pool : pools_) n += static_cast<int>(pool->copies());

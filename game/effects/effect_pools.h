@@ -29,6 +29,9 @@ class EffectPools {
                            engine::Transform* parent = nullptr);
   // Makes hidden copies of `tmpl` under `parent` until `count` wait (brings none to life).
   void Warm(engine::GameObject& tmpl, engine::Transform* parent, std::size_t count);
+  // One more hidden copy of `tmpl` under `parent`, while the pool holds fewer than `most` copies
+  // (for effects that several sources may show at once, each source adding its own).
+  void WarmOneMore(engine::GameObject& tmpl, engine::Transform* parent, std::size_t most);
   // Copies kept in all pools, shown or hidden.
   int copies() const;
 

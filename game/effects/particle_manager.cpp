@@ -1,6 +1,7 @@
 #include "game/effects/particle_manager.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/scene.h"
 
 engine::GameObject* ParticleManager::Get() {
   engine::GameObject* prefab = _prefab.get();
@@ -20,6 +21,21 @@ engine::GameObject* ParticleManager::Get() {
   }
   chosen->SetActive(true);
   return chosen;
+}
+
+void ParticleManager::Warm(int count) {
+  engine::GameObject* prefab = _prefab.get();
+  if (!prefab) return;
+  int hidden = 0;
+  for (engine::Transform* c : transform()->children())
+    if (engine::GameObject* go = c->gameObject(); go != prefab && !go->activeSelf() && !go->destroying()) ++hidden;
+  for (; hidden < count; ++hidden) {
+    engine::GameObject* copy = engine().scene().InstantiateHidden(*prefab, transform());
+    copy->set_recycler(this);
+    copy->transform()->set_localPosition(prefab->transform()->localPosition());
+    copy->transform()->set_localRotation(prefab->transform()->localRotation());
+    copy->transform()->set_localScale(prefab->transform()->localScale());
+  }
 }
 
 void ParticleManager::HideAll() {

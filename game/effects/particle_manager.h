@@ -16,6 +16,8 @@ class ParticleManager : public engine::ComponentBase<ParticleManager>, public en
   // An active copy: the last hidden child (never the template), else a new one. The caller places
   // it; an effect plays when activated. Nothing without a template.
   engine::GameObject* Get();
+  // Makes hidden copies until `count` wait, so that play takes from them (brings none to life).
+  void Warm(int count);
   void HideAll();
   void DestroyAll();
 
