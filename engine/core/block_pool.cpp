@@ -13,9 +13,14 @@ struct FreeBlock {
 };
 
 // One thread's kept blocks, by size class; given back to the global allocator when the thread ends.
+// Blocks given back after that (by objects destroyed later in the thread's exit) go straight to
+// the global allocator.
+thread_local constinit bool shelvesGone = false;
+
 struct Shelves {
   std::array<FreeBlock*, kLargest / kGranule> heads{};
   ~Shelves() {
+    shelvesGone = true;
     for (FreeBlock*& head : heads)
       while (head) {
         FreeBlock* b = head;
@@ -33,7 +38,7 @@ std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule 
 
 void* Allocate(std::size_t size) {
   if (size == 0) size = 1;
-  if (size > kLargest) return ::operator new(size);
+  if (size > kLargest || shelvesGone) return ::operator new(size);
   const std::size_t c = ClassOf(size);
   if (FreeBlock* b = shelves.heads[c]) {
     shelves.heads[c] = b->next;
@@ -45,7 +50,7 @@ void* Allocate(std::size_t size) {
 void Free(void* block, std::size_t size) noexcept {
   if (!block) return;
   if (size == 0) size = 1;
-  if (size > kLargest) {
+  if (size > kLargest || shelvesGone) {
     ::operator delete(block);
     return;
   }
