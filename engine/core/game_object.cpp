@@ -41,6 +41,19 @@ void GameObject::SetActive(bool active) {
   if (before != after) PropagateActivation(after);
 }
 
+void GameObject::ReturnToPool() {
+  SetActive(false);
+  if (!recycler_) return;
+  RenewTreeIdentity();
+  recycler_->Recycle(*this);
+}
+
+void GameObject::RenewTreeIdentity() {
+  RenewIdentity();
+  for (const auto& c : components_) c->RenewIdentity();
+  for (Transform* child : transform_->children()) child->gameObject()->RenewTreeIdentity();
+}
+
 void GameObject::EnableComponent(Component& c) {
   if (c.live_ || c.destroying_ || !c.enabled_) return;
   c.live_ = true;

@@ -15,6 +15,20 @@
 namespace engine {
 
 class Scene;
+class GameObject;
+
+// Takes back the copies it handed out (a pool). A copy with a recycler is returned to it instead of
+// being deleted when it is destroyed (Scene::Destroy), at the same point of the frame.
+class Recycler {
+ public:
+  // `object` is hidden and reads as absent through every earlier reference; it may be handed out again.
+  virtual void Recycle(GameObject& object) = 0;
+  // `object` is being deleted for good (its parent or the scene went): the recycler must drop it.
+  virtual void Forget(GameObject& object) = 0;
+
+ protected:
+  ~Recycler() = default;
+};
 
 class GameObject final : public Object {
  public:
@@ -36,6 +50,15 @@ class GameObject final : public Object {
   void SetActive(bool active);
   // True once Destroy has been requested for this object or a parent.
   bool destroying() const { return destroying_; }
+
+  // The pool this object is a copy of, if any (see Recycler).
+  Recycler* recycler() const { return recycler_; }
+  void set_recycler(Recycler* recycler) { recycler_ = recycler; }
+  // Hides the object now and hands it back to its pool; every reference made before reads as
+  // absent from here on. Without a pool it is only hidden.
+  void ReturnToPool();
+  // RenewIdentity on this object, its components and its whole subtree.
+  void RenewTreeIdentity();
 
   // Adds a component; when the object is active it is awoken and enabled at once.
   template <class T, class... Args>
@@ -111,6 +134,7 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool destroying_ = false;
   long sceneSlot_ = -1;
+  Recycler* recycler_ = nullptr;
 };
 
 template <class T>

@@ -1,7 +1,8 @@
 #pragma once
 // Base of scene objects and components, and Ref<T>: a reference that reads as absent once its
-// target is destroyed (it never dangles).
+// target is destroyed (it never dangles) or returned to a pool.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -12,6 +13,8 @@ namespace engine {
 // Shared between an object and every Ref to it; outlives the object.
 struct LifeToken {
   bool alive = true;
+  // Grows each time the object is handed back to a pool: references made before then read as absent.
+  std::uint32_t generation = 0;
 };
 
 class Object {
@@ -29,6 +32,9 @@ class Object {
   void set_name(std::string n) { name_ = std::move(n); }
   bool alive() const { return life_->alive; }
   const std::shared_ptr<LifeToken>& life() const { return life_; }
+  // Every reference made so far reads as absent, as if the object were destroyed; the object itself
+  // lives on (a pool hands it out again), and references made from now on see it.
+  void RenewIdentity() { ++life_->generation; }
 
  protected:
   // Marks the object as gone for every Ref before the memory itself is released.
@@ -48,13 +54,22 @@ class TemplateCopy;
 class RefBase {
  protected:
   RefBase() = default;
-  RefBase(void* target, std::shared_ptr<LifeToken> life) : target_(target), life_(std::move(life)) {}
-  RefBase(const RefBase& other) : target_(other.target_), life_(other.life_) { Noted(); }
-  RefBase(RefBase&& other) noexcept : target_(other.target_), life_(std::move(other.life_)) { Noted(); }
+  RefBase(void* target, std::shared_ptr<LifeToken> life)
+      : target_(target), life_(std::move(life)), generation_(life_ ? life_->generation : 0) {}
+  // A copy sees the target's present identity; only the copied tree's own wiring follows it (below).
+  RefBase(const RefBase& other) : target_(other.target_), life_(other.life_), generation_(other.SeenGeneration()) {
+    Noted();
+  }
+  RefBase(RefBase&& other) noexcept
+      : target_(other.target_), life_(std::move(other.life_)), generation_(other.generation_), own_(other.own_) {
+    Noted();
+  }
   RefBase& operator=(const RefBase& other) {
     if (this != &other) {
       target_ = other.target_;
       life_ = other.life_;
+      generation_ = other.SeenGeneration();
+      own_ = false;
       Noted();
     }
     return *this;
@@ -63,6 +78,8 @@ class RefBase {
     if (this != &other) {
       target_ = other.target_;
       life_ = std::move(other.life_);
+      generation_ = other.generation_;
+      own_ = other.own_;
       Noted();
     }
     return *this;
@@ -74,9 +91,16 @@ class RefBase {
   void Noted() {
     if (activeCopy_) Note();
   }
+  // The target is alive and is still the one this reference was made to.
+  bool Current() const { return life_ && life_->alive && (own_ || life_->generation == generation_); }
+  std::uint32_t SeenGeneration() const { return own_ && life_ ? life_->generation : generation_; }
 
   void* target_ = nullptr;
   std::shared_ptr<LifeToken> life_;
+  std::uint32_t generation_ = 0;
+  // Set on the references between the parts of one copied tree (a template copy's re-linked
+  // wiring): they follow their target through its returns to a pool, as the tree goes back whole.
+  bool own_ = false;
 
  private:
   friend class TemplateCopy;
@@ -94,11 +118,12 @@ class Ref : public RefBase {
   template <class U>
     requires std::is_convertible_v<U*, T*>
   Ref(const Ref<U>& other) : RefBase(static_cast<T*>(other.raw()), other.token()) {
+    generation_ = other.seenGeneration();
     Noted();
   }
 
-  // The target, or nullptr once it is destroyed.
-  T* get() const { return (life_ && life_->alive) ? raw() : nullptr; }
+  // The target, or nullptr once it is destroyed or returned to a pool.
+  T* get() const { return Current() ? raw() : nullptr; }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
@@ -108,10 +133,14 @@ class Ref : public RefBase {
   void reset() {
     target_ = nullptr;
     life_.reset();
+    generation_ = 0;
+    own_ = false;
   }
   // Unchecked access, for identity comparisons of possibly destroyed targets.
   T* raw() const { return static_cast<T*>(target_); }
   const std::shared_ptr<LifeToken>& token() const { return life_; }
+  // The identity of the target this reference sees (see Object::RenewIdentity).
+  std::uint32_t seenGeneration() const { return SeenGeneration(); }
 };
 
 }  // namespace engine

@@ -14,7 +14,8 @@ const YieldValue& Routine::Current() const {
 namespace detail {
 
 Routine RoutinePromise::get_return_object() {
-  return Routine(std::make_shared<CoroutineRoutine>(std::coroutine_handle<RoutinePromise>::from_promise(*this)));
+  return Routine(std::allocate_shared<CoroutineRoutine>(block_pool::Allocator<CoroutineRoutine>{},
+                                                        std::coroutine_handle<RoutinePromise>::from_promise(*this)));
 }
 
 bool CoroutineRoutine::MoveNext() {

@@ -22,6 +22,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/core/block_pool.h"
+
 namespace engine {
 
 class IRoutine;
@@ -107,6 +109,10 @@ class Routine {
 namespace detail {
 
 struct RoutinePromise {
+  // Frames come from recycled blocks: a routine started every frame allocates nothing in steady use.
+  static void* operator new(std::size_t size) { return block_pool::Allocate(size); }
+  static void operator delete(void* frame, std::size_t size) noexcept { block_pool::Free(frame, size); }
+
   YieldValue current;
   std::exception_ptr error;
   std::string_view name = "Routine";

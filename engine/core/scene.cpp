@@ -13,6 +13,8 @@ namespace engine {
 Scene::Scene(Engine& engine) : engine_(engine) {
   live_.reserve(1024);
   pendingStart_.reserve(256);
+  for (auto* list : {&pendingDestroyObjects_, &flushingObjects_}) list->reserve(256);
+  for (auto* list : {&pendingDestroyComponents_, &flushingComponents_}) list->reserve(64);
 }
 
 Scene::~Scene() { Clear(); }
@@ -101,16 +103,26 @@ GameObject* Scene::Instantiate(const GameObject& original, Vector3 position, con
   return copy;
 }
 
-void Scene::Destroy(GameObject* object) {
-  if (!object || object->destroying_) return;
-  object->destroying_ = true;
-  pendingDestroyObjects_.emplace_back(object);
-  MarkSubtreeDestroying(object);
+GameObject* Scene::InstantiateHidden(const GameObject& original, Transform* parent) {
+  GameObject* copy = CopyTemplate(original, parent);
+  copy->activeSelf_ = false;
+  return copy;
 }
 
-void Scene::MarkSubtreeDestroying(GameObject* object) {
-  object->destroying_ = true;
-  for (Transform* c : object->transform_->children_) MarkSubtreeDestroying(c->gameObject());
+void Scene::Destroy(GameObject* object) {
+  if (!object || object->destroying_) return;
+  pendingDestroyObjects_.emplace_back(object);
+  MarkSubtreeDestroying(object, true);
+}
+
+void Scene::MarkSubtreeDestroying(GameObject* object, bool destroying) {
+  object->destroying_ = destroying;
+  for (Transform* c : object->transform_->children_) MarkSubtreeDestroying(c->gameObject(), destroying);
+}
+
+void Scene::Reclaim(GameObject* object) {
+  MarkSubtreeDestroying(object, false);
+  object->ReturnToPool();
 }
 
 void Scene::Destroy(Component* component) {
@@ -129,6 +141,10 @@ void Scene::DestroyImmediate(GameObject* object) {
 }
 
 void Scene::DestroyTreeNow(GameObject* object) {
+  if (Recycler* pool = object->recycler_) {
+    object->recycler_ = nullptr;
+    pool->Forget(*object);
+  }
   // Disable this object's components, destroy children before parents.
   for (size_t i = 0; i < object->components_.size(); ++i) {
     Component& c = *object->components_[i];
@@ -267,8 +283,9 @@ void Scene::RunLateUpdate() {
 void Scene::FlushDestroyed() {
   // Destruction may request more destruction; keep going until nothing is pending.
   while (!pendingDestroyComponents_.empty() || !pendingDestroyObjects_.empty()) {
-    auto comps = std::move(pendingDestroyComponents_);
-    pendingDestroyComponents_.clear();
+    // Swapped with kept buffers, so that a steady frame reuses their storage.
+    auto& comps = flushingComponents_;
+    comps.swap(pendingDestroyComponents_);
     for (auto& ref : comps) {
       Component* c = ref.get();
       if (!c || c->destroying_) continue;
@@ -286,10 +303,15 @@ void Scene::FlushDestroyed() {
       auto& v = o->components_;
       v.erase(std::remove_if(v.begin(), v.end(), [c](const auto& p) { return p.get() == c; }), v.end());
     }
-    auto objs = std::move(pendingDestroyObjects_);
-    pendingDestroyObjects_.clear();
+    comps.clear();
+    auto& objs = flushingObjects_;
+    objs.swap(pendingDestroyObjects_);
     for (auto& ref : objs)
-      if (GameObject* o = ref.get()) DestroyTreeNow(o);
+      if (GameObject* o = ref.get()) {
+        if (o->recycler_) Reclaim(o);
+        else DestroyTreeNow(o);
+      }
+    objs.clear();
   }
   Compact();
 }

@@ -28,13 +28,17 @@ class Scene {
   GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
   GameObject* Instantiate(const GameObject& original, Vector3 position, const Quaternion& rotation,
                           Transform* parent = nullptr);
+  // A hidden copy that is not brought to life: no Awake or OnEnable runs (so it adds nothing to the
+  // worlds) until it is activated.
+  GameObject* InstantiateHidden(const GameObject& original, Transform* parent = nullptr);
   template <class T>
   T* Instantiate(const T& originalComponent, Transform* parent = nullptr) {
     GameObject* copy = Instantiate(*originalComponent.gameObject(), parent);
     return copy->GetComponent<T>();
   }
 
-  // Destroys an object with its children, or one component, at the end of the frame.
+  // Destroys an object with its children, or one component, at the end of the frame. A copy that
+  // belongs to a pool (GameObject::recycler) is returned to it at that point instead.
   void Destroy(GameObject* object);
   void Destroy(Component* component);
   // Destroys at once; for tests and tear-down, never inside a callback of the object itself.
@@ -68,7 +72,9 @@ class Scene {
   void Unregister(Component& c);
   void Compact();
   void DestroyTreeNow(GameObject* object);
-  void MarkSubtreeDestroying(GameObject* object);
+  void MarkSubtreeDestroying(GameObject* object, bool destroying);
+  // The end-of-frame destruction of a pooled copy: it goes back to its pool.
+  void Reclaim(GameObject* object);
   // Copies the tree and re-links its references; the copy is not yet brought to life.
   GameObject* CopyTemplate(const GameObject& original, Transform* parent);
   GameObject* CloneTree(const GameObject& src, Transform* parent, class TemplateCopy& copying);
@@ -79,6 +85,8 @@ class Scene {
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<GameObject>> pendingDestroyObjects_;
   std::vector<Ref<Component>> pendingDestroyComponents_;
+  std::vector<Ref<GameObject>> flushingObjects_;      // the lists being flushed (kept storage)
+  std::vector<Ref<Component>> flushingComponents_;
   bool liveHasHoles_ = false;
   bool tearingDown_ = false;
 };

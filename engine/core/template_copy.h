@@ -6,9 +6,9 @@
 // to a component later is re-linked with no other edit. References to anything outside the
 // template are left as they are.
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -30,7 +30,7 @@ class TemplateCopy {
   // Records that `copy` is the copy of template part `part`.
   void Pair(const Object& part, Object& copy);
   // Records a component made by the copy, for CheckPlainPointers().
-  void AddCopiedComponent(const Component& copy) { copiedComponents_.push_back(&copy); }
+  void AddCopiedComponent(const Component& copy) { work_->copiedComponents.push_back(&copy); }
 
   // Ends copying and re-links every noted reference whose template part has a copy.
   void Relink();
@@ -47,18 +47,37 @@ class TemplateCopy {
  private:
   friend class RefBase;
   struct Parts {
+    const LifeToken* token;
     const Object* part;
     Object* copy = nullptr;
   };
+  // The references noted so far: an open-addressed set of addresses (empty slots 0, removed ones 1).
+  struct NotedSet {
+    std::vector<std::uintptr_t> slots;
+    std::size_t used = 0;  // slots not empty (live or removed)
+    void Clear();
+    void Insert(RefBase* ref);
+    void Erase(RefBase* ref);
+  };
+  // What a copy works in; kept per thread between copies, so that copying allocates nothing once
+  // the largest tree so far has been copied.
+  struct Work {
+    std::vector<Parts> parts;  // sorted by token
+    NotedSet noted;
+    std::vector<const Component*> copiedComponents;
+  };
+  static thread_local std::vector<std::unique_ptr<Work>> spareWork_;  // finished copies' work areas
+  static Work* TakeWork();
+  static void GiveBack(Work* work);
   void Collect(const GameObject& object);
+  Parts* Find(const LifeToken* token);
+  const Parts* Find(const LifeToken* token) const;
   void Note(RefBase& ref);
-  void Forget(RefBase& ref) { noted_.erase(&ref); }
+  void Forget(RefBase& ref) { work_->noted.Erase(&ref); }
 
   TemplateCopy* previous_;
   bool active_ = true;
-  std::unordered_map<const LifeToken*, Parts> parts_;
-  std::unordered_set<RefBase*> noted_;
-  std::vector<const Component*> copiedComponents_;
+  Work* work_;
 };
 
 }  // namespace engine

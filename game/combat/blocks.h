@@ -4,6 +4,8 @@
 // explodes when a bullet or a flying piece touches it, shattering itself, throwing the enemies near
 // it and possibly setting off other crates. Level building places them with their authored values;
 // SetUpBlockBehaviour (block_behaviour.h) gives them their breakers.
+#include <cstddef>
+
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/routine.h"
@@ -46,7 +48,7 @@ class DestructibleBlock : public engine::ComponentBase<DestructibleBlock, BlockB
   void Refresh();
 };
 
-class Tnt : public engine::ComponentBase<Tnt, BlockBase>, public engine::CollisionListener {
+class Tnt : public engine::ComponentBase<Tnt, BlockBase>, public IStartLevel, public engine::CollisionListener {
  private:
   engine::Ref<MeshBreaker> _meshBreaker;
 
@@ -59,6 +61,10 @@ class Tnt : public engine::ComponentBase<Tnt, BlockBase>, public engine::Collisi
 
   // The breaker that shatters the crate.
   void set_meshBreaker(MeshBreaker* breaker);
+  // Keeps a hidden copy of the effect ready under the level, so that the blast makes none.
+  void StartLevel() override;
+  // Blasts of a level whose effects are kept ready (one per crate up to this).
+  static constexpr std::size_t kWarmBlasts = 4;
   // A bullet or a flying piece sets the crate off (once).
   void OnCollisionEnter(const engine::Collision& collision) override;
   // Plays "tnt", waits 0.08 s of game time, shows the effect under the level, shatters the crate

@@ -25,6 +25,34 @@ void Bullet::Setup(Links links) {
   _enemyBulletMaterial = std::move(links.enemyBulletMaterial);
 }
 
+void Bullet::OnEnable() {
+  Look& look = _look.value;
+  BulletTracer* tracer = GetComponent<BulletTracer>();
+  engine::LineRenderer* line = tracer ? tracer->line() : nullptr;
+  if (!look.noted) {
+    look.noted = true;
+    look.bulletPower = _bulletPower;
+    if (_renderer) look.material = _renderer->sharedMaterial();
+    if (line) {
+      look.tracerStart = line->startColor();
+      look.tracerEnd = line->endColor();
+    }
+    return;
+  }
+  _bulletPower = look.bulletPower;
+  if (_renderer && look.material) _renderer->set_sharedMaterial(look.material);
+  if (line) {
+    line->set_startColor(look.tracerStart);
+    line->set_endColor(look.tracerEnd);
+  }
+  _shooter.reset();
+  _hit = false;
+  _tracking = false;
+  _lastPosition = {};
+  _lastVelocity = {};
+  _lastStepTime = 0;
+}
+
 void Bullet::Shoot(engine::Vector3 direction, float shootPower, bool isEnemy, float bulletPower, Player* shooter) {
   _shooter = shooter;
   _bulletPower = bulletPower;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/core/component.h"
+#include "engine/core/fresh_on_copy.h"
 #include "engine/core/game_object.h"
 #include "engine/math/vector3.h"
 #include "engine/physics/collision.h"
@@ -32,12 +33,17 @@ class Bullet : public engine::ComponentBase<Bullet>, public engine::CollisionLis
   const std::shared_ptr<engine::Material>& enemyBulletMaterial() const { return _enemyBulletMaterial; }
   float bulletPower() const { return _bulletPower; }
   bool hit() const { return _hit; }
+  // The hit effect's template.
+  engine::GameObject* hitfx() const { return _hitfx.get(); }
 
   // Remembers the push and the character that fired it (whose own body it never pushes or
   // bleeds), wears the enemy material for an enemy's bullet and launches the body with the
   // impulse direction × shootPower.
   void Shoot(engine::Vector3 direction, float shootPower, bool isEnemy, float bulletPower, Player* shooter = nullptr);
   void OnCollisionEnter(const engine::Collision& collision) override;
+  // Each showing starts as a fresh copy of the template would: a bullet handed out again by its
+  // pool wears the template's look and remembers nothing of its last flight.
+  void OnEnable() override;
   // Watches the speed lost in the last step (see above).
   void FixedUpdate() override;
   // A bullet that missed everything and sank deep under the sea is dropped.
@@ -71,6 +77,15 @@ class Bullet : public engine::ComponentBase<Bullet>, public engine::CollisionLis
   void HitAlongPath(const engine::RaycastHit& hit);
   // The struck object's listeners hear of the hit as of a contact with this bullet.
   void TellTouched(const engine::RaycastHit& hit, engine::Vector3 otherVelocity);
+
+  // The template's look, noted at the first showing.
+  struct Look {
+    bool noted = false;
+    float bulletPower = 0;
+    std::shared_ptr<engine::Material> material;
+    engine::Color tracerStart, tracerEnd;
+  };
+  engine::FreshOnCopy<Look> _look;
 
   bool _hit = false;  // the first contact has been handled
   bool _tracking = false;

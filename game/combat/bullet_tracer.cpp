@@ -42,7 +42,7 @@ void TracerFade::Update() {
   _age += engine().time().deltaTime();
   const float left = duration > 0 ? 1 - _age / duration : 0;
   if (left <= 0) {
-    gameObject()->SetActive(false);
+    gameObject()->ReturnToPool();
     return;
   }
   if (engine::LineRenderer* line = _line.get()) line->set_startColor({_head.r, _head.g, _head.b, _head.a * left});

@@ -28,7 +28,7 @@ class BulletTracer : public engine::ComponentBase<BulletTracer> {
 };
 
 // The way a bullet flew, drawn from `from` to `to` and fading out over `duration` seconds of game
-// time; then its object hides (it belongs to an effect pool).
+// time; then its object goes back to its effect pool.
 class TracerFade : public engine::ComponentBase<TracerFade> {
  public:
   float duration = 0.14f;

@@ -107,9 +107,14 @@ engine::Vector3 GunBase::FireBullet(engine::Vector3 from, engine::Vector3 aim, P
   if (!pm)
     if (GameManager* gm = GameManager::instance()) pm = gm->player();
   if (pm && pm->bulletParent()) parent = pm->bulletParent()->transform();
-  if (engine::GameObject* tmpl = e.resources().LoadTemplate("Bullet")) {
-    engine::GameObject* go =
-        e.scene().Instantiate(*tmpl, from, engine::Quaternion::LookRotation(direction), parent);
+  const engine::Quaternion facing = engine::Quaternion::LookRotation(direction);
+  engine::GameObject* go = nullptr;
+  if (pm) {
+    go = pm->bullets().Get(from, facing);
+  } else if (engine::GameObject* tmpl = e.resources().LoadTemplate("Bullet")) {
+    go = e.scene().Instantiate(*tmpl, from, facing, parent);
+  }
+  if (go) {
     go->set_layer(Constant::Shared().playerBulletLayer);
     go->SetActive(true);
     if (auto* bullet = go->GetComponent<Bullet>()) {

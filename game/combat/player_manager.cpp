@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/physics/colliders.h"
 #include "engine/physics/physics_world.h"
@@ -10,9 +11,11 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "game/camera/camera_manager.h"
+#include "game/combat/bullet.h"
 #include "game/combat/combat_content.h"
 #include "game/combat/player.h"
 #include "game/data/data.h"
+#include "game/effects/effect_pools.h"
 #include "game/effects/lerp_util.h"
 #include "game/effects/vibration_manager.h"
 #include "game/flow/manual_coroutine.h"
@@ -23,7 +26,31 @@
 
 void PlayerManager::DestroyChildren(engine::GameObject* root) {
   if (!root) return;
-  for (engine::Transform* c : root->transform()->children()) engine().scene().Destroy(c->gameObject());
+  for (engine::Transform* c : root->transform()->children()) {
+    engine::GameObject* go = c->gameObject();
+    if (go->recycler() && !go->activeSelf()) continue;  // already waiting in its pool
+    engine().scene().Destroy(go);
+  }
+}
+
+engine::ObjectPool& PlayerManager::bullets() {
+  engine::ObjectPool& pool = _bullets.value;
+  engine::GameObject* tmpl = engine().resources().LoadTemplate("Bullet");
+  pool.Setup(engine().scene(), tmpl, bulletRoot ? bulletRoot->transform() : nullptr);
+  return pool;
+}
+
+void PlayerManager::WarmPools() {
+  bullets().Warm(kWarmBullets);
+  engine::Engine& e = engine();
+  EffectPools& pools = EffectPools::Of(e);
+  engine::Transform* bulletsAt = bulletRoot ? bulletRoot->transform() : nullptr;
+  engine::Transform* effectsAt = effectRoot ? effectRoot->transform() : nullptr;
+  if (engine::GameObject* tmpl = bullets().templateObject())
+    if (Bullet* bullet = tmpl->GetComponent<Bullet>(); bullet && bullet->hitfx())
+      pools.Warm(*bullet->hitfx(), bulletsAt, kWarmEffects);
+  if (engine::GameObject* blood = e.resources().LoadTemplate("Effects/Bloods")) pools.Warm(*blood, effectsAt, kWarmEffects);
+  if (engine::GameObject* tracer = e.resources().LoadTemplate("Effects/Tracer")) pools.Warm(*tracer, nullptr, kWarmEffects);
 }
 
 void PlayerManager::Setup(const Links& links) {
@@ -115,6 +142,7 @@ void PlayerManager::StartLevel(Data& data) {
   DestroyChildren(playerRoot.get());
   DestroyChildren(bulletRoot.get());
   HideDrone();
+  WarmPools();
   LevelData& level = data.game.level;
   Level* current = level.currentLevel.get();
   const Constant* constant = GetConstant();

@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/core/fresh_on_copy.h"
 #include "engine/core/game_object.h"
+#include "engine/core/object_pool.h"
 #include "engine/core/routine.h"
 #include "engine/math/vector3.h"
 
@@ -48,9 +49,21 @@ class PlayerManager : public engine::ComponentBase<PlayerManager> {
   const std::vector<Constant>& allConstants() const { return constants; }
   const std::string& constantName() const { return _constantName; }
 
+  // The bullets, copies of the "Bullet" template under the bullet container: a spent bullet goes
+  // back to it when destroyed.
+  engine::ObjectPool& bullets();
+  // Fills the pools of the bullets and of their hit, blood and tracer effects so that play takes
+  // from them and makes none: hidden copies only (no body joins the world, nothing is drawn from
+  // the random generator).
+  void WarmPools();
+  // Copies each pool is filled to: more than are ever out at once in a level.
+  static constexpr std::size_t kWarmBullets = 48;
+  static constexpr std::size_t kWarmEffects = 16;
+
   // Installs the combat content when there are no constants yet; hides the drone.
   void Initialize();
-  // Destroys every character and bullet of an earlier run.
+  // Destroys every character and bullet of an earlier run (spent bullets and effects go back to
+  // their pools).
   void StartGame();
   // Places a character at every active stand point of the current level and fills the level's
   // player and enemy list, then starts them.
@@ -93,4 +106,5 @@ class PlayerManager : public engine::ComponentBase<PlayerManager> {
     int used = 0;
   };
   engine::FreshOnCopy<std::vector<Prepared>> _prepared;
+  engine::FreshOnCopy<engine::ObjectPool> _bullets;
 };

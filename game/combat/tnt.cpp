@@ -18,6 +18,24 @@
 
 void Tnt::set_meshBreaker(MeshBreaker* breaker) { _meshBreaker = breaker; }
 
+namespace {
+
+// Where the blast's effect goes: under the current level's root (so it goes with the level), else
+// beside the crate.
+engine::Transform* EffectParent(const Tnt& crate) {
+  GameManager* game = GameManager::instance();
+  LevelData* level = game && game->data() ? &game->data()->game.level : nullptr;
+  return level && level->currentLevel ? level->currentLevel->transform() : crate.transform()->parent();
+}
+
+}  // namespace
+
+void Tnt::StartLevel() {
+  if (_used) return;
+  if (!_fx) _fx = engine().resources().LoadTemplate(std::string(BlockBehaviour::kExplosionPath));
+  if (engine::GameObject* fx = _fx.get()) EffectPools::Of(engine()).WarmOneMore(*fx, EffectParent(*this), kWarmBlasts);
+}
+
 void Tnt::OnCollisionEnter(const engine::Collision& collision) {
   if (_used) return;
   if (!Touching<Bullet>(collision) && !Touching<Debris>(collision)) return;
@@ -35,11 +53,9 @@ engine::Routine Tnt::CoExplode() {
   game = GameManager::instance();
   LevelData* level = game && game->data() ? &game->data()->game.level : nullptr;
 
-  // The effect goes with the level (under its root); without a level, beside the crate.
   if (!_fx) _fx = engine().resources().LoadTemplate(std::string(BlockBehaviour::kExplosionPath));
   if (engine::GameObject* fx = _fx.get()) {
-    engine::Transform* parent = level && level->currentLevel ? level->currentLevel->transform() : transform()->parent();
-    engine::GameObject* copy = EffectPools::Of(engine()).Play(*fx, centre, engine::Quaternion::identity(), parent);
+    engine::GameObject* copy = EffectPools::Of(engine()).Play(*fx, centre, engine::Quaternion::identity(), EffectParent(*this));
     copy->transform()->set_localScale({0.4f, 0.4f, 0.4f});
   }
 

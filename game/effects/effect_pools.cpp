@@ -1,7 +1,5 @@
 #include "game/effects/effect_pools.h"
 
-#include <memory>
-
 #include "engine/core/scene.h"
 
 EffectPools& EffectPools::Of(engine::Engine& engine) {
@@ -12,45 +10,44 @@ EffectPools& EffectPools::Of(engine::Engine& engine) {
   return ref;
 }
 
-EffectPools::Entry& EffectPools::EntryFor(engine::GameObject& tmpl, engine::Transform* parent) {
-  for (Entry& e : entries_)
-    if (e.tmpl.get() == &tmpl && e.parent.get() == parent) return e;
-  // Pools whose template or container is gone (a level or a scene torn down) are dropped.
-  std::erase_if(entries_, [](const Entry& e) { return !e.tmpl || !e.parent; });
-  entries_.push_back({engine::Ref<engine::GameObject>(&tmpl), engine::Ref<engine::Transform>(parent), {}});
-  return entries_.back();
+engine::Transform* EffectPools::Root() {
+  if (!root_) root_ = engine_.scene().CreateGameObject("EffectPools");
+  return root_->transform();
+}
+
+engine::ObjectPool& EffectPools::PoolFor(engine::GameObject& tmpl, engine::Transform* parent) {
+  if (!parent) parent = Root();
+  for (const auto& pool : pools_)
+    if (pool->templateObject() == &tmpl && pool->parent() == parent) return *pool;
+  // A pool whose template or container is gone (a level or a scene torn down) is reused.
+  for (const auto& pool : pools_)
+    if (!pool->templateObject() || !pool->parent()) {
+      pool->Setup(engine_.scene(), &tmpl, parent);
+      return *pool;
+    }
+  pools_.push_back(std::make_unique<engine::ObjectPool>());
+  pools_.back()->Setup(engine_.scene(), &tmpl, parent);
+  return *pools_.back();
 }
 
 engine::GameObject* EffectPools::Play(engine::GameObject& tmpl, engine::Vector3 position, engine::Quaternion rotation,
                                       engine::Transform* parent) {
-  engine::Scene& scene = engine_.scene();
-  if (!parent) {
-    if (!root_) root_ = scene.CreateGameObject("EffectPools");
-    parent = root_->transform();
-  }
-  Entry& entry = EntryFor(tmpl, parent);
-  engine::GameObject* chosen = nullptr;
-  for (const engine::Ref<engine::GameObject>& copy : entry.copies)
-    if (engine::GameObject* go = copy.get(); go && !go->activeSelf() && !go->destroying()) {
-      chosen = go;
-      break;
-    }
-  if (!chosen) {
-    std::erase_if(entry.copies, [](const engine::Ref<engine::GameObject>& c) { return !c; });
-    chosen = scene.Instantiate(tmpl, position, rotation, parent);
-    chosen->SetActive(false);
-    entry.copies.emplace_back(chosen);
-  }
-  // Placed while hidden, so that it starts where it is shown.
-  chosen->transform()->SetPositionAndRotation(position, rotation);
-  chosen->SetActive(true);
-  return chosen;
+  engine::GameObject* copy = PoolFor(tmpl, parent).Get(position, rotation);
+  if (copy) copy->SetActive(true);
+  return copy;
+}
+
+void EffectPools::Warm(engine::GameObject& tmpl, engine::Transform* parent, std::size_t count) {
+  PoolFor(tmpl, parent).Warm(count);
+}
+
+void EffectPools::WarmOneMore(engine::GameObject& tmpl, engine::Transform* parent, std::size_t most) {
+  engine::ObjectPool& pool = PoolFor(tmpl, parent);
+  if (pool.copies() < most) pool.Warm(pool.waiting() + 1);
 }
 
 int EffectPools::copies() const {
   int n = 0;
-  for (const Entry& e : entries_)
-    for (const engine::Ref<engine::GameObject>& c : e.copies)
-      if (c) ++n;
+  for (const auto& pool : pools_) n += static_cast<int>(pool->copies());
   return n;
 }

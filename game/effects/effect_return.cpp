@@ -17,5 +17,5 @@ void EffectReturn::Update() {
   bool alive = false;
   for (engine::ParticleSystem* ps : _systems.value)
     if (ps->isActiveAndEnabled() && ps->IsAlive()) alive = true;
-  if (!alive || _age >= maximumLifetime) gameObject()->SetActive(false);
+  if (!alive || _age >= maximumLifetime) gameObject()->ReturnToPool();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// On an effect template: hides its object once the effect has played out, so that the copy goes
-// back to its pool (a ParticleManager hands out hidden copies again). The effect has played out
+// On an effect template: hands its object back to its pool once the effect has played out (hidden:
+// a ParticleManager or an EffectPools pool hands it out again). The effect has played out
 // when `minimumLifetime` seconds of game time have passed since it was shown and no particle
 // system below it is playing or still has particles. An effect that is never hidden would make
 // its pool grow by one copy for every effect shown.

@@ -15,8 +15,12 @@ class WaterSplashEffect : public engine::ComponentBase<WaterSplashEffect>,
  public:
   // The pool of splashes it shows.
   void Setup(ParticleManager* splashes) { _particle = splashes; }
+  // Hides every splash and keeps kWarmSplashes hidden copies ready for the level.
   void StartLevel() override {
-    if (_particle) _particle->HideAll();
+    if (!_particle) return;
+    _particle->HideAll();
+    _particle->Warm(kWarmSplashes);
   }
+  static constexpr int kWarmSplashes = 8;
   void OnTriggerEnter(engine::Collider& other) override;
 };

@@ -9,6 +9,7 @@
 #include "engine/render/mesh.h"
 #include "game/combat/block_base.h"
 #include "game/combat/blocks.h"
+#include "game/effects/particle_manager.h"
 #include "game/data/data.h"
 #include "game/flow/manual_coroutine.h"
 #include "game/level/i_start_level.h"
@@ -94,6 +95,10 @@ LevelData LevelManager::StartLevel(Data& data, LevelAssetManager& asset) {
     for (engine::Transform* child : bgRoot->transform()->children())
       child->gameObject()->SetActive(child->gameObject()->name() == bg);
   }
+
+  // An attack shows one effect of each pool; a few copies wait so that it makes none.
+  for (ParticleManager* pool : {_sharkParticle1.get(), _sharkParticle2.get()})
+    if (pool) pool->Warm(kWarmSharkEffects);
 
   // The shark swims its path beside the current level until someone falls in.
   if (_shark) {

@@ -66,6 +66,7 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
   engine::Ref<engine::GameObject> _shark;
   engine::Ref<engine::Animator> _sharkAnimator;
   engine::Ref<engine::GameObject> _sharkPath;
+  static constexpr int kWarmSharkEffects = 2;
   engine::Ref<ParticleManager> _sharkParticle1;
   engine::Ref<ParticleManager> _sharkParticle2;
   std::unique_ptr<ManualCoroutine> _coShark;

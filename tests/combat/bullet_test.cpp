@@ -112,6 +112,52 @@ TEST_F(BulletTest, EffectsOfManyHitsReuseTheirCopies) {
   EXPECT_LE(tracers->transform()->childCount(), 3) << "copies of the ways bullets flew";
 }
 
+// Shots through a gun take their bullets from the manager's pool: sixty shots at a wall, one at a
+// time, leave one bullet copy; a copy handed out again starts as a new bullet (the user's look
+// after an enemy's shot) and the references to its earlier flight read as absent.
+TEST_F(BulletTest, ShotsReuseBulletsThatStartAsNew) {
+  Floor();
+  StaticBox({0, 1, 8}, {4, 4, 0.2f});
+  Player* user = Spawn(true, {0, 0, 0});
+  Player* enemy = Spawn(false, {2, 0, 0});
+  enemy->StopAutoShoot();
+  ASSERT_TRUE(user->gun() && enemy->gun());
+  auto bullets = [&] {
+    size_t n = 0;
+    for (engine::Transform* c : manager->bulletParent()->transform()->children())
+      n += c->gameObject()->name() == "Bullet(Clone)" ? 1 : 0;
+    return n;
+  };
+  auto fire = [&](Player& shooter) {
+    const engine::Vector3 from = shooter.transform()->position() + engine::Vector3{0, 3, 1};
+    shooter.gun()->FireBullet(from, from + engine::Vector3{0, 0, 5}, shooter, 1);
+    engine::Transform* last = manager->bulletParent()->transform()->children().back();
+    return engine::Ref<Bullet>(last->gameObject()->GetComponent<Bullet>());
+  };
+
+  engine::Ref<Bullet> enemyShot = fire(*enemy);
+  ASSERT_TRUE(enemyShot);
+  Bullet* copy = enemyShot.get();
+  EXPECT_EQ(copy->GetComponent<engine::Renderer>()->sharedMaterial(), copy->enemyBulletMaterial());
+  Frames(30);
+  EXPECT_FALSE(enemyShot) << "spent";
+
+  engine::Ref<Bullet> userShot = fire(*user);
+  ASSERT_EQ(userShot.get(), copy) << "the spent copy is handed out again";
+  EXPECT_FALSE(enemyShot) << "the earlier flight's reference stays absent";
+  EXPECT_NE(copy->GetComponent<engine::Renderer>()->sharedMaterial(), copy->enemyBulletMaterial());
+  EXPECT_FALSE(copy->hit());
+  EXPECT_EQ(copy->shooter(), user);
+  Frames(30);
+  EXPECT_FALSE(userShot);
+
+  for (int i = 0; i < 60; ++i) {
+    fire(i % 2 ? *user : *enemy);
+    Frames(20);
+  }
+  EXPECT_EQ(bullets(), 1u) << "bullet copies";
+}
+
 // In flight a bullet draws its streak back along its motion, never longer than the way it came;
 // once it hits, the way from the muzzle to the hit stays drawn for a moment and then hides.
 TEST_F(BulletTest, TracerStreaksBehindTheBulletAndLeavesItsWayDrawnAfterTheHit) {
