@@ -18,14 +18,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <vector>
-
-#include <LinearMath/btAlignedAllocator.h>
-
 #include <cstdlib>
+#include <vector>
 
 #include "bench/physics/direct_side.h"
 #include "bench/physics/layer_side.h"
+#include "engine/physics/bullet_memory.h"
 
 namespace {
 
@@ -132,14 +130,10 @@ SceneResult RunScene(SceneKind kind, int settle, int steps) {
   return result;
 }
 
-// Bullet's allocations in the awake scene's steady stretch, counted at Bullet's allocation hook,
+// Bullet's allocations in the awake scene's steady stretch, counted at what Bullet asks its allocator for,
 // apart for the inputs (new shots build their bodies) and for the steps themselves.
 long gBulletAllocations = 0;
-void* CountingAlloc(size_t size) {
-  ++gBulletAllocations;
-  return std::malloc(size);
-}
-void CountingFree(void* block) { std::free(block); }
+void CountRequest(size_t) { ++gBulletAllocations; }
 
 struct SteadyAllocations {
   double inSteps = 0, inInputs = 0;  // per step
@@ -147,7 +141,7 @@ struct SteadyAllocations {
 
 SteadyAllocations CountSteadyAllocations(Side& side, int warm, int steps) {
   for (int s = 0; s < warm; ++s) side.Step(s);
-  btAlignedAllocSetCustom(CountingAlloc, CountingFree);
+  engine::bullet_memory::SetObserver(CountRequest);
   long inputs = 0, advancing = 0;
   for (int s = warm; s < warm + steps; ++s) {
     gBulletAllocations = 0;
@@ -157,7 +151,7 @@ SteadyAllocations CountSteadyAllocations(Side& side, int warm, int steps) {
     side.Advance();
     advancing += gBulletAllocations;
   }
-  btAlignedAllocSetCustom(nullptr, nullptr);
+  engine::bullet_memory::SetObserver(nullptr);
   return {static_cast<double>(advancing) / steps, static_cast<double>(inputs) / steps};
 }
 

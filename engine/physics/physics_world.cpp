@@ -6,12 +6,18 @@
 #include <memory>
 
 #include "engine/core/log.h"
+#include "engine/physics/bullet_memory.h"
 #include "engine/physics/colliders.h"
 #include "engine/physics/configurable_joint.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/rigidbody.h"
 
 namespace engine {
+
+namespace {
+// Bullet takes its memory from recycled blocks from before the first Bullet object exists.
+const bool kBulletMemoryInstalled = (bullet_memory::Install(), true);
+}  // namespace
 
 bool LayerDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
   if (!a->isActive() && !b->isActive()) return false;

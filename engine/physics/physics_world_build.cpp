@@ -226,7 +226,10 @@ void PhysicsWorld::Impl::BuildBody(int slot) {
     btTransform local;
     int collider;
   };
-  std::vector<Piece> pieces;
+  // Kept per thread between builds, so rebuilding a body (a pooled copy entering the world again)
+  // allocates nothing here once the largest body so far has been built.
+  static thread_local std::vector<Piece> pieces;
+  pieces.clear();
   double totalVolume = 0;
   float friction = 0.6f, bounciness = 0;
   for (size_t i = 0; i < colliders.size(); ++i) {
@@ -293,6 +296,7 @@ void PhysicsWorld::Impl::BuildBody(int slot) {
     shape = std::move(compound);
     r.compound = true;
   }
+  pieces.clear();
   if (rb.customInertia_) inertia = ToBt(rb.inertia_);
   for (int k = 0; k < 3; ++k) inertia[k] = std::max(inertia[k], btScalar(1e-7));
 
@@ -457,9 +461,14 @@ void PhysicsWorld::Impl::Flush() {
     writeOrder.clear();
     for (size_t i = 0; i < bodies.size(); ++i)
       if (bodies[i].rigidbody) writeOrder.push_back(static_cast<int>(i));
-    std::stable_sort(writeOrder.begin(), writeOrder.end(), [this](int x, int y) {
-      return bodies[static_cast<size_t>(x)].depth < bodies[static_cast<size_t>(y)].depth;
-    });
+    // A stable insertion sort by depth: the order std::stable_sort gives, without its buffer.
+    for (size_t i = 1; i < writeOrder.size(); ++i) {
+      const int slot = writeOrder[i];
+      const int depth = bodies[static_cast<size_t>(slot)].depth;
+      size_t j = i;
+      for (; j > 0 && bodies[static_cast<size_t>(writeOrder[j - 1])].depth > depth; --j) writeOrder[j] = writeOrder[j - 1];
+      writeOrder[j] = slot;
+    }
   }
   if (filtersDirty) {
     filtersDirty = false;

@@ -30,10 +30,21 @@ int DepthOf(const Transform* t) {
 }
 }  // namespace
 
+namespace {
+// Empties a body's record but keeps its child list's storage, so a slot reused by a body that
+// comes back (a pooled copy entering the world again) allocates nothing for it.
+void ResetKeepingStorage(BodyRecord& r) {
+  std::vector<int> children = std::move(r.childColliders);
+  children.clear();
+  r = BodyRecord{};
+  r.childColliders = std::move(children);
+}
+}  // namespace
+
 int PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
   int slot = Allocate(bodies, freeBodies);
   BodyRecord& r = bodies[static_cast<size_t>(slot)];
-  r = BodyRecord{};
+  ResetKeepingStorage(r);
   r.rigidbody = &rb;
   r.transform = rb.transform();
   r.object = rb.gameObject();
@@ -65,7 +76,7 @@ void PhysicsWorld::Impl::RemoveBody(int slot) {
       c.dirty = true;
       ownerPending.push_back(static_cast<int>(&c - colliders.data()));
     }
-  bodies[static_cast<size_t>(slot)] = BodyRecord{};
+  ResetKeepingStorage(bodies[static_cast<size_t>(slot)]);
   bodies[static_cast<size_t>(slot)].rigidbody = nullptr;
   freeBodies.push_back(slot);
   topologyDirty = orderDirty = anyDirty = true;

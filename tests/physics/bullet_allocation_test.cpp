@@ -1,6 +1,6 @@
 // Steady play allocates nothing inside Bullet: swept bullets keep hitting posts and a block, pairs
 // appear and vanish every few steps, and once the world has seen that once, Bullet's allocator is
-// never called again. Counted at Bullet's own allocation hook. The world that makes this so steps
+// never called again. Counted at Bullet's own allocation requests. The world that makes this so steps
 // exactly as Bullet's own.
 #include <LinearMath/btAlignedAllocator.h>
 
@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/physics/bullet_memory.h"
 #include "engine/physics/steady_dynamics_world.h"
 #include "physics_fixture.h"
 
@@ -18,16 +19,12 @@ namespace {
 using namespace physics_test;
 
 long gBulletAllocations = 0;
-void* CountingAlloc(size_t size) {
-  ++gBulletAllocations;
-  return std::malloc(size);
-}
-void CountingFree(void* block) { std::free(block); }
+void CountRequest(size_t) { ++gBulletAllocations; }
 
-// Routes Bullet's allocations through the counter while it lives.
+// Counts what Bullet asks its allocator for while it lives.
 struct CountBulletAllocations {
-  CountBulletAllocations() { btAlignedAllocSetCustom(CountingAlloc, CountingFree); }
-  ~CountBulletAllocations() { btAlignedAllocSetCustom(nullptr, nullptr); }
+  CountBulletAllocations() { engine::bullet_memory::SetObserver(CountRequest); }
+  ~CountBulletAllocations() { engine::bullet_memory::SetObserver(nullptr); }
 };
 
 class SteadyBulletAllocations : public PhysicsScene {
