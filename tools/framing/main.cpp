@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,9 @@ void WriteRecord(const fs::path& dir, int index, const std::vector<GunType>& gun
   std::ofstream(file, std::ios::trunc) << u.ToJson().dump() << "\n";
 }
 
-Figures MeasureLevel(const LevelSetSpec& set, int index, const Options& o, const fs::path& dir) {
+// A headless game in a fresh `dir` whose record has just reached level `index` of `set` with the
+// guns a player owns there, started.
+std::unique_ptr<app::GameSession> StartAt(const LevelSetSpec& set, int index, const Options& o, const fs::path& dir) {
   std::error_code ec;
   fs::remove_all(dir, ec);
   std::vector<GunType> guns;
@@ -120,8 +123,14 @@ Figures MeasureLevel(const LevelSetSpec& set, int index, const Options& o, const
   so.headless = true;
   so.remoteValues = (dir / "none.json").string();
   so.levelSet = set.名前;
-  app::GameSession session(so);
-  session.Start();
+  auto session = std::make_unique<app::GameSession>(so);
+  session->Start();
+  return session;
+}
+
+Figures MeasureLevel(const LevelSetSpec& set, int index, const Options& o, const fs::path& dir) {
+  const std::unique_ptr<app::GameSession> started = StartAt(set, index, o, dir);
+  app::GameSession& session = *started;
   engine::Engine& engine = session.engine();
   GameManager* game = session.scene().game;
   const engine::Screen& screen = engine::Screen::Of(engine);
@@ -172,20 +181,8 @@ Figures MeasureLevel(const LevelSetSpec& set, int index, const Options& o, const
 // Where the thing `o.locate` names stands in the window after `o.settle` seconds of play on level
 // `index` of `set`, in pixels from the top left; false when it is not on the screen.
 bool Locate(const LevelSetSpec& set, int index, const Options& o, const fs::path& dir, engine::Vector2& at) {
-  std::error_code ec;
-  fs::remove_all(dir, ec);
-  std::vector<GunType> guns;
-  GunType gun = GunType::HandGun;
-  app::GunsOnReaching(set, index, guns, gun);
-  WriteRecord(dir, index, guns, gun);
-  app::GameSessionOptions so;
-  so.dataDir = dir.string();
-  so.seed = o.seed;
-  so.headless = true;
-  so.remoteValues = (dir / "none.json").string();
-  so.levelSet = set.名前;
-  app::GameSession session(so);
-  session.Start();
+  const std::unique_ptr<app::GameSession> started = StartAt(set, index, o, dir);
+  app::GameSession& session = *started;
   engine::Engine& engine = session.engine();
   GameManager* game = session.scene().game;
   const engine::Screen& screen = engine::Screen::Of(engine);
@@ -234,6 +231,10 @@ int main(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      Usage("measures how tall the fighters stand on screen, or where a thing stands");
+      return 0;
+    }
     if (i + 1 >= argc) return Usage(a + " needs a value");
     const std::string v = argv[++i];
     try {
