@@ -40,6 +40,10 @@ class LevelLoopTest : public ::testing::Test {
     fs::remove_all(dir);
   }
   void Launch(const std::string& record, unsigned seed = 11) {
+    // The previous game goes first: its last saves land before the new record is written.
+    scene = {};
+    data = nullptr;
+    eng.reset();
     fs::create_directories((dir / UserData::kPath).parent_path());
     std::ofstream(dir / UserData::kPath) << record;
     engine::EngineOptions o;
