@@ -56,9 +56,12 @@ class PlayerManager : public engine::ComponentBase<PlayerManager> {
   // from them and makes none: hidden copies only (no body joins the world, nothing is drawn from
   // the random generator).
   void WarmPools();
-  // Copies each pool is filled to: more than are ever out at once in a level.
-  static constexpr std::size_t kWarmBullets = 48;
-  static constexpr std::size_t kWarmEffects = 16;
+  // Copies each pool is filled to: more than are ever out at once in a level. Stray bullets fly on
+  // until the next level start, so the bullets out at once peak at about 150 over 1,000 levels of
+  // autoplay; filled to these, a long run makes no copies after its first level and the objects
+  // at a level start stay flat.
+  static constexpr std::size_t kWarmBullets = 192;
+  static constexpr std::size_t kWarmEffects = 24;
 
   // Installs the combat content when there are no constants yet; hides the drone.
   void Initialize();

@@ -21,6 +21,7 @@ class WaterSplashEffect : public engine::ComponentBase<WaterSplashEffect>,
     _particle->HideAll();
     _particle->Warm(kWarmSplashes);
   }
-  static constexpr int kWarmSplashes = 8;
+  // More than ever splash at once (about 38 over 1,000 levels of autoplay), so a long run makes none.
+  static constexpr int kWarmSplashes = 48;
   void OnTriggerEnter(engine::Collider& other) override;
 };
