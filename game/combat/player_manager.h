@@ -57,11 +57,11 @@ class PlayerManager : public engine::ComponentBase<PlayerManager> {
   // the random generator).
   void WarmPools();
   // Copies each pool is filled to: more than are ever out at once in a level. Stray bullets fly on
-  // until the next level start, so the bullets out at once peak at about 150 over 1,000 levels of
-  // autoplay; filled to these, a long run makes no copies after its first level and the objects
-  // at a level start stay flat.
-  static constexpr std::size_t kWarmBullets = 192;
-  static constexpr std::size_t kWarmEffects = 24;
+  // until the next level start, so the bullets out at once reach about 300 (and their hits about
+  // 30) over 1,000 levels of autoplay; filled to these, a long run makes no copies after its first
+  // level and the objects at a level start stay flat.
+  static constexpr std::size_t kWarmBullets = 384;
+  static constexpr std::size_t kWarmEffects = 40;
 
   // Installs the combat content when there are no constants yet; hides the drone.
   void Initialize();
