@@ -15,13 +15,6 @@ using engine::Rect;
 using engine::RectTransform;
 using engine::Vector2;
 
-void ExpectRect(const Rect& got, const Rect& want) {
-  EXPECT_NEAR(got.x, want.x, 0.01f);
-  EXPECT_NEAR(got.y, want.y, 0.01f);
-  EXPECT_NEAR(got.width, want.width, 0.01f);
-  EXPECT_NEAR(got.height, want.height, 0.01f);
-}
-
 // canvas ─ A (stretched, 40 in from each edge) ─ A1 (stretched, 10 in) ─ A2 (stretched, 10 in)
 //        └ B (100 × 100 at the centre) ─ B1 (20 × 20 at B's upper right corner)
 class LayoutPass : public UiFixture {

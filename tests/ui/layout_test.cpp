@@ -11,13 +11,6 @@ using engine::Rect;
 using engine::RectTransform;
 using engine::Vector2;
 
-void ExpectRect(const Rect& got, const Rect& want) {
-  EXPECT_NEAR(got.x, want.x, 0.01f);
-  EXPECT_NEAR(got.y, want.y, 0.01f);
-  EXPECT_NEAR(got.width, want.width, 0.01f);
-  EXPECT_NEAR(got.height, want.height, 0.01f);
-}
-
 struct LayoutCase {
   const char* name;
   Vector2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;

@@ -86,4 +86,12 @@ class UiFixture : public ::testing::Test {
   engine::UiSystem* ui_ = nullptr;
 };
 
+// Two rectangles agree to a hundredth of a unit on every side.
+inline void ExpectRect(const engine::Rect& got, const engine::Rect& want) {
+  EXPECT_NEAR(got.x, want.x, 0.01f);
+  EXPECT_NEAR(got.y, want.y, 0.01f);
+  EXPECT_NEAR(got.width, want.width, 0.01f);
+  EXPECT_NEAR(got.height, want.height, 0.01f);
+}
+
 }  // namespace ui_test
