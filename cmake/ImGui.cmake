@@ -15,5 +15,7 @@ endif()
 add_library(tidefire_imgui STATIC ${TIDEFIRE_IMGUI_BACKENDS}/imgui_impl_sdl.cpp
                                   ${TIDEFIRE_IMGUI_BACKENDS}/imgui_impl_opengl3.cpp)
 target_include_directories(tidefire_imgui SYSTEM PUBLIC ${TIDEFIRE_IMGUI_INCLUDE} ${TIDEFIRE_IMGUI_INCLUDE}/backends)
-target_compile_options(tidefire_imgui PRIVATE -w)
+# The OpenGL 3 backend's loader indexes one past its table of names, which the undefined-behaviour
+# sanitizer stops on; the backends are built as they come, without that check.
+target_compile_options(tidefire_imgui PRIVATE -w -fno-sanitize=undefined)
 target_link_libraries(tidefire_imgui PUBLIC ${TIDEFIRE_IMGUI_LIBRARY} SDL2::SDL2 PkgConfig::STB ${CMAKE_DL_LIBS})
