@@ -25,22 +25,6 @@ bool HasBoss(const LevelSpec& level) {
                      [](const LevelPlayerSpec& p) { return !p.user && p.modelType == ModelType::Boss; });
 }
 
-// The record of a player who has just reached the level.
-void WriteRecord(const AttemptSetup& s) {
-  UserData u;
-  u.canSkipGdprCheck = true;
-  u.level = s.levelIndex;
-  u.totalStartLevel = s.levelIndex;
-  u.totalClearLevel = s.levelIndex;
-  u.gunTypes = s.guns;
-  u.gunType = s.gun;
-  u.test0 = s.group;
-  const fs::path file = s.dataDir / UserData::kPath;
-  fs::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::trunc);
-  out << u.ToJson().dump() << "\n";
-  if (!out) throw std::runtime_error("cannot write the record " + file.string());
-}
 
 }  // namespace
 
@@ -62,7 +46,7 @@ void GunsOnReaching(const LevelSetSpec& set, int index, std::vector<GunType>& ow
 AttemptResult PlayAttempt(const AttemptSetup& s) {
   std::error_code ec;
   fs::remove_all(s.dataDir, ec);
-  WriteRecord(s);
+  WriteReachedRecord(s.dataDir, s.levelIndex, s.guns, s.gun, s.group);
 
   GameSessionOptions o;
   o.dataDir = s.dataDir.string();
@@ -116,6 +100,23 @@ const char* ToString(AttemptOutcome outcome) {
     case AttemptOutcome::Restarted: return "restarted";
   }
   return "?";
+}
+
+void WriteReachedRecord(const fs::path& dataDir, int levelIndex, const std::vector<GunType>& guns, GunType gun,
+                        const std::string& group) {
+  UserData u;
+  u.canSkipGdprCheck = true;
+  u.level = levelIndex;
+  u.totalStartLevel = levelIndex;
+  u.totalClearLevel = levelIndex;
+  u.gunTypes = guns;
+  u.gunType = gun;
+  if (!group.empty()) u.test0 = group;
+  const fs::path file = dataDir / UserData::kPath;
+  fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::trunc);
+  out << u.ToJson().dump() << "\n";
+  if (!out) throw std::runtime_error("cannot write the record " + file.string());
 }
 
 }  // namespace app

@@ -46,6 +46,12 @@ void GunsOnReaching(const LevelSetSpec& set, int index, std::vector<GunType>& ow
 // does not reach it, or starts another index).
 AttemptResult PlayAttempt(const AttemptSetup& setup);
 
+// Writes into `dataDir` the record of a returning player who has just reached level `levelIndex`
+// owning `guns` and holding `gun`, in the experiment group `group` (the record's default when
+// empty); throws when the file cannot be written.
+void WriteReachedRecord(const std::filesystem::path& dataDir, int levelIndex, const std::vector<GunType>& guns,
+                        GunType gun, const std::string& group = "");
+
 const char* ToString(AttemptOutcome outcome);
 
 }  // namespace app

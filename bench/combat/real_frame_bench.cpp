@@ -27,6 +27,7 @@
 
 #include "app/assets_dir.h"
 #include "app/game_session.h"
+#include "app/level_attempt.h"
 #include "bench/combat/heaviest_layout.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -81,23 +82,6 @@ class MissingContentWatch {
   int id_;
 };
 
-// The record of a player who has just reached the layout's level.
-void WriteRecord(const bench::HeaviestLayout& layout, const fs::path& dataDir) {
-  UserData u;
-  u.canSkipGdprCheck = true;
-  u.level = layout.levelIndex;
-  u.totalStartLevel = layout.levelIndex;
-  u.totalClearLevel = layout.levelIndex;
-  u.gunTypes = layout.guns;
-  u.gunType = layout.gun;
-  u.test0 = "Ketch83Default";
-  const fs::path file = dataDir / UserData::kPath;
-  fs::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::trunc);
-  out << u.ToJson().dump() << "\n";
-  if (!out) throw std::runtime_error("cannot write the record " + file.string());
-}
-
 struct LevelRun {
   std::vector<double> frameMs;
   const char* outcome = "unfinished";
@@ -111,7 +95,7 @@ struct LevelRun {
 LevelRun PlayLevel(const bench::HeaviestLayout& layout, std::uint32_t seed, const fs::path& dataDir) {
   std::error_code ec;
   fs::remove_all(dataDir, ec);
-  WriteRecord(layout, dataDir);
+  app::WriteReachedRecord(dataDir, layout.levelIndex, layout.guns, layout.gun, "Ketch83Default");
 
   app::GameSessionOptions o;
   o.dataDir = dataDir.string();

@@ -95,19 +95,6 @@ float Measure(const engine::Camera& cam, const engine::Vector3& lo, const engine
   return std::abs(top.y - feet.y);
 }
 
-void WriteRecord(const fs::path& dir, int index, const std::vector<GunType>& guns, GunType gun) {
-  UserData u;
-  u.canSkipGdprCheck = true;
-  u.level = index;
-  u.totalStartLevel = index;
-  u.totalClearLevel = index;
-  u.gunTypes = guns;
-  u.gunType = gun;
-  const fs::path file = dir / UserData::kPath;
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::trunc) << u.ToJson().dump() << "\n";
-}
-
 // A headless game in a fresh `dir` whose record has just reached level `index` of `set` with the
 // guns a player owns there, started.
 std::unique_ptr<app::GameSession> StartAt(const LevelSetSpec& set, int index, const Options& o, const fs::path& dir) {
@@ -116,7 +103,7 @@ std::unique_ptr<app::GameSession> StartAt(const LevelSetSpec& set, int index, co
   std::vector<GunType> guns;
   GunType gun = GunType::HandGun;
   app::GunsOnReaching(set, index, guns, gun);
-  WriteRecord(dir, index, guns, gun);
+  app::WriteReachedRecord(dir, index, guns, gun);
   app::GameSessionOptions so;
   so.dataDir = dir.string();
   so.seed = o.seed;
