@@ -83,7 +83,14 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
   btScalar length = 0;
   RaycastHit best;
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override { return proxy->m_collisionFilterGroup != 0; }
+  // An object that stands for one collider the ray would look through anyway (another layer, or a
+  // trigger when triggers are ignored) is passed over before its shape is tested; a compound's
+  // children are sorted out one by one as they are hit.
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (proxy->m_collisionFilterGroup == 0) return false;
+    const int slot = impl->ColliderSlotOf(static_cast<const btCollisionObject*>(proxy->m_clientObject), -1);
+    return slot < 0 || (impl->PassesLayer(slot, mask) && (triggers || !impl->IsTrigger(slot)));
+  }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& res, bool normalInWorldSpace) override {
     int child = res.m_localShapeInfo ? res.m_localShapeInfo->m_triangleIndex : -1;

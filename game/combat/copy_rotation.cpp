@@ -8,19 +8,28 @@
 
 namespace ConfigurableJointExtensions {
 
+engine::Quaternion JointSpace(const engine::ConfigurableJoint& joint) {
+  engine::Vector3 right = joint.axis();
+  engine::Vector3 forward = engine::Vector3::Cross(joint.axis(), joint.secondaryAxis()).normalized();
+  engine::Vector3 up = engine::Vector3::Cross(forward, right).normalized();
+  return engine::Quaternion::LookRotation(forward, up);
+}
+
 void SetTargetRotationLocal(engine::ConfigurableJoint& joint, const engine::Quaternion& targetLocalRotation,
-                            const engine::Quaternion& startLocalRotation) {
+                            const engine::Quaternion& startLocalRotation, const engine::Quaternion& jointSpace) {
   if (joint.configuredInWorldSpace()) {
     engine::Log::Error("configurable JointのworldSpaceにチェックが入っている。これは予期していない設定。 ({})",
                        joint.gameObject() ? joint.gameObject()->name() : std::string("?"));
     return;
   }
-  engine::Vector3 right = joint.axis();
-  engine::Vector3 forward = engine::Vector3::Cross(joint.axis(), joint.secondaryAxis()).normalized();
-  engine::Vector3 up = engine::Vector3::Cross(forward, right).normalized();
-  engine::Quaternion r = engine::Quaternion::LookRotation(forward, up);
+  const engine::Quaternion& r = jointSpace;
   joint.set_targetRotation(engine::Quaternion::Inverse(r) *
                            (engine::Quaternion::Inverse(targetLocalRotation) * startLocalRotation) * r);
+}
+
+void SetTargetRotationLocal(engine::ConfigurableJoint& joint, const engine::Quaternion& targetLocalRotation,
+                            const engine::Quaternion& startLocalRotation) {
+  SetTargetRotationLocal(joint, targetLocalRotation, startLocalRotation, JointSpace(joint));
 }
 
 }  // namespace ConfigurableJointExtensions
@@ -35,6 +44,12 @@ void CopyRotation::Update() {
   engine::Transform* target = _targetTransform.get();
   engine::ConfigurableJoint* joint = _configurableJoint.get();
   if (!target || !joint) return;
+  if (!_spaceKnown || joint->axis() != _spaceAxis || joint->secondaryAxis() != _spaceSecondaryAxis) {
+    _jointSpace = ConfigurableJointExtensions::JointSpace(*joint);
+    _spaceKnown = true;
+    _spaceAxis = joint->axis();
+    _spaceSecondaryAxis = joint->secondaryAxis();
+  }
   // A bone turned by a look-at constraint (the gun hand) is driven where the constraint turns it,
   // so that its drive never pulls against the aim.
   engine::Quaternion aimed;
@@ -42,7 +57,7 @@ void CopyRotation::Update() {
       look && look->constraintActive && look->weight >= 1 && look->Solve(aimed)) {
     engine::Transform* parent = transform()->parent();
     const engine::Quaternion local = parent ? engine::Quaternion::Inverse(parent->rotation()) * aimed : aimed;
-    ConfigurableJointExtensions::SetTargetRotationLocal(*joint, local, _startQuaternionOffset);
+    ConfigurableJointExtensions::SetTargetRotationLocal(*joint, local, _startQuaternionOffset, _jointSpace);
     return;
   }
   if (engine::Transform* point = _aimPoint.get()) {
@@ -56,11 +71,12 @@ void CopyRotation::Update() {
       engine::Transform* parent = transform()->parent();
       const engine::Vector3 local = parent ? engine::Quaternion::Inverse(parent->rotation()) * to : to;
       ConfigurableJointExtensions::SetTargetRotationLocal(
-          *joint, engine::Quaternion::FromToRotation(_aimAxis, local.normalized()), _startQuaternionOffset);
+          *joint, engine::Quaternion::FromToRotation(_aimAxis, local.normalized()), _startQuaternionOffset, _jointSpace);
       return;
     }
   }
-  ConfigurableJointExtensions::SetTargetRotationLocal(*joint, target->localRotation(), _startQuaternionOffset);
+  ConfigurableJointExtensions::SetTargetRotationLocal(*joint, target->localRotation(), _startQuaternionOffset,
+                                                      _jointSpace);
 }
 
 void CopyRotation::SetTarget(const std::vector<engine::Transform*>& candidates) {

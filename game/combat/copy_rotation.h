@@ -15,6 +15,10 @@ namespace ConfigurableJointExtensions {
 // in world space is reported and left unchanged.
 void SetTargetRotationLocal(engine::ConfigurableJoint& joint, const engine::Quaternion& targetLocalRotation,
                             const engine::Quaternion& startLocalRotation);
+// The joint's own frame (its axis and secondary axis) as a rotation; the same as above given it.
+engine::Quaternion JointSpace(const engine::ConfigurableJoint& joint);
+void SetTargetRotationLocal(engine::ConfigurableJoint& joint, const engine::Quaternion& targetLocalRotation,
+                            const engine::Quaternion& startLocalRotation, const engine::Quaternion& jointSpace);
 }  // namespace ConfigurableJointExtensions
 
 class CopyRotation : public engine::ComponentBase<CopyRotation> {
@@ -26,6 +30,10 @@ class CopyRotation : public engine::ComponentBase<CopyRotation> {
   engine::Ref<engine::Transform> _aimPoint;            // while set, the bone points at it
   engine::Vector3 _aimAxis{0, -1, 0};                  // the bone's own axis that points
   float _aimDrop = 0;                                  // degrees below the line to the point
+  // The steered joint's frame, kept while its axes stay the same.
+  bool _spaceKnown = false;
+  engine::Vector3 _spaceAxis, _spaceSecondaryAxis;
+  engine::Quaternion _jointSpace;
 
  public:
   // Steers `joint` (this bone's own joint when absent) toward the local rotation of `target`.
