@@ -155,7 +155,33 @@ void Mixer::Mix(float* out, int frames) {
     const float gainStep = (voice.volume - voice.gain) / static_cast<float>(frames);
     voice.gain = voice.volume;
     double pos = voice.position;
-    for (int f = 0; f < frames; ++f) {
+    // While the next sample is inside the clip, neither its end nor its loop needs a look: the
+    // same sums as the general loop below, which takes over near the end.
+    const double lastStart = static_cast<double>(length - 1);
+    int f = 0;
+    if (ch > 1) {
+      for (; f < frames && pos < lastStart; ++f, pos += step) {
+        const auto i0 = static_cast<long>(pos);
+        const auto frac = static_cast<float>(pos - static_cast<double>(i0));
+        const float* a = data + i0 * ch;
+        const float* b = a + ch;
+        const float gain = gainFrom + gainStep * static_cast<float>(f + 1);
+        out[2 * f] += (a[0] + (b[0] - a[0]) * frac) * gain;
+        out[2 * f + 1] += (a[1] + (b[1] - a[1]) * frac) * gain;
+      }
+    } else {
+      for (; f < frames && pos < lastStart; ++f, pos += step) {
+        const auto i0 = static_cast<long>(pos);
+        const auto frac = static_cast<float>(pos - static_cast<double>(i0));
+        const float* a = data + i0 * ch;
+        const float* b = a + ch;
+        const float left = a[0] + (b[0] - a[0]) * frac;
+        const float gain = gainFrom + gainStep * static_cast<float>(f + 1);
+        out[2 * f] += left * gain;
+        out[2 * f + 1] += left * gain;
+      }
+    }
+    for (; f < frames; ++f) {
       if (pos >= static_cast<double>(length)) {
         if (voice.loop) {
           pos = std::fmod(pos, static_cast<double>(length));

@@ -119,6 +119,43 @@ TEST(MixerTest, VolumePitchLoopAndEnd) {
   EXPECT_EQ(mixer.activeVoices(), 0);
 }
 
+// Between two samples the mixer reads the straight line from one to the next, each channel from
+// its own samples, and a looping clip's last sample leads back to its first.
+TEST(MixerTest, InterpolatesEachChannelAcrossTheLoop) {
+  constexpr long kClipFrames = 16;
+  constexpr int kBuffer = 7;
+  std::vector<float> ramp;
+  for (long i = 0; i < kClipFrames; ++i) {
+    ramp.push_back(0.01f * static_cast<float>(i));
+    ramp.push_back(-0.02f * static_cast<float>(i));
+  }
+  auto expected = [&](double pos, int side) {
+    const long i0 = static_cast<long>(pos), i1 = (i0 + 1) % kClipFrames;
+    const double a = ramp[static_cast<size_t>(2 * i0 + side)], b = ramp[static_cast<size_t>(2 * i1 + side)];
+    return a + (b - a) * (pos - static_cast<double>(i0));
+  };
+  for (float pitch : {1.0f, 0.75f, 1.5f, 2.5f}) {
+    SCOPED_TRACE(pitch);
+    engine::Mixer mixer(1000);
+    int v = mixer.AcquireVoice();
+    ASSERT_GE(v, 0);
+    mixer.SetClip(v, std::make_shared<AudioClip>("ramp", 2, 1000, ramp));
+    mixer.SetPitch(v, pitch);
+    mixer.SetLoop(v, true);
+    mixer.Play(v);
+    std::vector<float> out(2 * kBuffer);
+    double pos = 0;
+    for (int buffer = 0; buffer < 9; ++buffer) {
+      mixer.Mix(out.data(), kBuffer);
+      for (int f = 0; f < kBuffer; ++f, pos += pitch) {
+        if (pos >= kClipFrames) pos = std::fmod(pos, static_cast<double>(kClipFrames));
+        EXPECT_NEAR(out[static_cast<size_t>(2 * f)], expected(pos, 0), 1e-5) << "frame " << buffer * kBuffer + f;
+        EXPECT_NEAR(out[static_cast<size_t>(2 * f + 1)], expected(pos, 1), 1e-5) << "frame " << buffer * kBuffer + f;
+      }
+    }
+  }
+}
+
 class NullAudioTest : public ::testing::Test {
  protected:
   NullAudioTest() : engine_(Options()), audio_(engine::AudioSystem::Install(engine_, engine::AudioBackend::Null)) {}
