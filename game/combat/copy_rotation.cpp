@@ -71,7 +71,8 @@ void CopyRotation::Update() {
       engine::Transform* parent = transform()->parent();
       const engine::Vector3 local = parent ? engine::Quaternion::Inverse(parent->rotation()) * to : to;
       ConfigurableJointExtensions::SetTargetRotationLocal(
-          *joint, engine::Quaternion::FromToRotation(_aimAxis, local.normalized()), _startQuaternionOffset, _jointSpace);
+          *joint, engine::Quaternion::FromToRotation(_aimAxis, local.normalized()), _startQuaternionOffset,
+          _jointSpace);
       return;
     }
   }
