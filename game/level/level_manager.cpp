@@ -37,7 +37,8 @@ void LevelManager::Setup(Links links) {
 
 void LevelManager::Initialize() {
   if (!root) return;
-  for (engine::Transform* child : root->transform()->children()) engine().scene().Destroy(child->gameObject());
+  // The old level leaves play at the end of this frame; its memory is given back over the next ones.
+  for (engine::Transform* child : root->transform()->children()) engine().scene().DestroyOverFrames(child->gameObject());
 }
 
 std::string LevelManager::BackgroundName(const Data& data) {

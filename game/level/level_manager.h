@@ -43,7 +43,7 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
   engine::GameObject* levelParent() const { return root.get(); }
   engine::GameObject* backgroundParent() const { return bgRoot.get(); }
 
-  // Destroys every child of root.
+  // Destroys every child of root (out of play at the end of the frame, freed over the next ones).
   void Initialize();
   // Builds the level of user.level and returns its fresh state.
   LevelData StartLevel(Data& data, LevelAssetManager& asset);
