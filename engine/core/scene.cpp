@@ -188,7 +188,7 @@ void Scene::DestroyTreeNow(GameObject* object) {
 }
 
 void Scene::RetireTreeNow(GameObject* object) {
-  // The same steps as DestroyTreeNow up to OnDestroy, in the same order.
+  // The steps of DestroyTreeNow in the same order, keeping the objects instead of deleting them.
   if (Recycler* pool = object->recycler_) {
     object->recycler_ = nullptr;
     pool->Forget(*object);
@@ -207,8 +207,15 @@ void Scene::RetireTreeNow(GameObject* object) {
   }
   for (auto& c : object->components_) {
     c->destroying_ = true;
-    c->MarkDead();
+    if (c->awoken_ && c.get() != object->transform_) {
+      try {
+        c->OnDestroy();
+      } catch (const std::exception& e) {
+        Log::Exception(e);
+      }
+    }
   }
+  for (auto& c : object->components_) c->MarkDead();
   object->MarkDead();
   long slot = object->sceneSlot_;
   if (slot >= 0 && static_cast<size_t>(slot) < objects_.size() && objects_[static_cast<size_t>(slot)].get() == object) {
@@ -225,20 +232,11 @@ void Scene::RetireTreeNow(GameObject* object) {
 }
 
 void Scene::FreeRetired(size_t count) {
-  while (count > 0 && retiredFreed_ < retired_.size()) {
-    std::unique_ptr<GameObject> object = std::move(retired_[retiredFreed_++]);
-    --count;
+  for (; count > 0 && retiredFreed_ < retired_.size(); --count) {
+    std::unique_ptr<GameObject>& object = retired_[retiredFreed_++];
     if (!object) continue;
-    for (auto& c : object->components_) {
-      if (c->awoken_ && c.get() != object->transform_) {
-        try {
-          c->OnDestroy();
-        } catch (const std::exception& e) {
-          Log::Exception(e);
-        }
-      }
-    }
-    object->transform_->DetachFromParent();
+    object->transform_->DetachFromParent();  // children go first: the parent is still there
+    object.reset();
   }
   if (retiredFreed_ == retired_.size()) {
     retired_.clear();  // keeps its storage

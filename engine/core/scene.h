@@ -42,11 +42,10 @@ class Scene {
   void Destroy(GameObject* object);
   void Destroy(Component* component);
   // Destroys an object with its children as Destroy does, except that their memory is given back
-  // over the frames that follow. At the end of this frame the tree leaves play exactly as with
-  // Destroy: its components are disabled in the same order (so it leaves every world at the same
-  // point), every reference made before reads as absent, the parent no longer lists it and it no
-  // longer counts among the scene's objects. OnDestroy runs, children before parents, as each object
-  // is freed, at most kFreedPerFrame objects at the end of each later frame.
+  // over the frames that follow. At the end of this frame the tree goes exactly as with Destroy:
+  // OnDisable and OnDestroy run in the same order, every reference made before reads as absent,
+  // the parent no longer lists it and it no longer counts among the scene's objects. Only the
+  // deletion waits: at most kFreedPerFrame objects at the end of each later frame.
   void DestroyOverFrames(GameObject* object);
   static constexpr size_t kFreedPerFrame = 64;
   // Objects out of play whose memory is still to be given back.
@@ -82,7 +81,7 @@ class Scene {
   void Unregister(Component& c);
   void Compact();
   void DestroyTreeNow(GameObject* object);
-  // Takes a tree out of play as DestroyTreeNow would, keeping its objects for FreeRetired.
+  // DestroyTreeNow without the deletion: the objects are kept for FreeRetired.
   void RetireTreeNow(GameObject* object);
   // Gives back the memory of up to `count` retired objects, oldest first.
   void FreeRetired(size_t count);

@@ -1,5 +1,5 @@
-// Destruction spread over frames: the tree leaves play in the frame it is destroyed, exactly as
-// with Destroy, and its memory is given back a few objects per frame afterwards.
+// Destruction spread over frames: the tree goes in the frame it is destroyed, exactly as with
+// Destroy, and only its memory is given back later, a few objects per frame.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +16,10 @@ class Probe : public ComponentBase<Probe> {
  public:
   std::string id;
   std::vector<std::string>* log = nullptr;
+  int* freed = nullptr;
+  ~Probe() override {
+    if (freed) ++*freed;
+  }
   void OnDisable() override { Note("OnDisable"); }
   void OnDestroy() override { Note("OnDestroy"); }
 
@@ -27,12 +31,13 @@ class Probe : public ComponentBase<Probe> {
 
 // A level-like tree under `parent`: a root with children, some with children of their own, each
 // object carrying a probe; then a few more root objects made after it.
-GameObject* BuildTree(Scene& s, Transform* parent, std::vector<std::string>& log) {
+GameObject* BuildTree(Scene& s, Transform* parent, std::vector<std::string>& log, int& freed) {
   auto make = [&](const std::string& name, Transform* under) {
     GameObject* o = s.CreateGameObject(name, under);
     Probe* p = o->AddComponent<Probe>();
     p->id = name;
     p->log = &log;
+    p->freed = &freed;
     return o;
   };
   GameObject* root = make("root", parent);
@@ -44,13 +49,6 @@ GameObject* BuildTree(Scene& s, Transform* parent, std::vector<std::string>& log
   return root;
 }
 
-std::vector<std::string> Only(const std::vector<std::string>& log, const std::string& what) {
-  std::vector<std::string> out;
-  for (const auto& e : log)
-    if (e.ends_with(":" + what)) out.push_back(e);
-  return out;
-}
-
 std::vector<std::string> RootNames(const Scene& s) {
   std::vector<std::string> out;
   for (GameObject* o : s.rootObjects()) out.push_back(o->name());
@@ -59,13 +57,14 @@ std::vector<std::string> RootNames(const Scene& s) {
 
 }  // namespace
 
-TEST(DestroyOverFrames, LeavesPlayAsDestroyDoesAndFreesLater) {
+TEST(DestroyOverFrames, GoesAsDestroyDoesAndOnlyTheMemoryWaits) {
   std::vector<std::string> plainLog, spreadLog;
+  int plainFreed = 0, spreadFreed = 0;
   Engine plain, spread;
   GameObject* plainHolder = plain.scene().CreateGameObject("holder");
   GameObject* spreadHolder = spread.scene().CreateGameObject("holder");
-  GameObject* plainRoot = BuildTree(plain.scene(), plainHolder->transform(), plainLog);
-  GameObject* spreadRoot = BuildTree(spread.scene(), spreadHolder->transform(), spreadLog);
+  GameObject* plainRoot = BuildTree(plain.scene(), plainHolder->transform(), plainLog, plainFreed);
+  GameObject* spreadRoot = BuildTree(spread.scene(), spreadHolder->transform(), spreadLog, spreadFreed);
   Ref<GameObject> rootRef(spreadRoot);
   Ref<Probe> leafRef(spreadRoot->transform()->Find("c2/c2g1")->gameObject()->GetComponent<Probe>());
 
@@ -75,43 +74,44 @@ TEST(DestroyOverFrames, LeavesPlayAsDestroyDoesAndFreesLater) {
   plain.Frame(1 / 60.0f);
   spread.Frame(1 / 60.0f);
 
-  // Out of play at the end of the frame, in the same order, with the same scene left behind.
+  // Gone at the end of the frame with the same callbacks in the same order, the same scene left.
   EXPECT_FALSE(rootRef);
   EXPECT_FALSE(leafRef);
   EXPECT_TRUE(spreadHolder->transform()->children().empty());
   EXPECT_EQ(spread.scene().objectCount(), plain.scene().objectCount());
   EXPECT_EQ(RootNames(spread.scene()), RootNames(plain.scene()));
-  EXPECT_EQ(Only(spreadLog, "OnDisable"), Only(plainLog, "OnDisable"));
-  EXPECT_TRUE(Only(spreadLog, "OnDestroy").empty()) << "the frame that retires a tree frees none of it";
+  EXPECT_EQ(spreadLog, plainLog);
+  EXPECT_EQ(plainFreed, 7);
+  EXPECT_EQ(spreadFreed, 0) << "the frame that retires a tree frees none of it";
   EXPECT_EQ(spread.scene().objectsAwaitingFree(), 7u);
 
   spread.Frame(1 / 60.0f);
   EXPECT_EQ(spread.scene().objectsAwaitingFree(), 0u);
-  EXPECT_EQ(Only(spreadLog, "OnDestroy"), Only(plainLog, "OnDestroy")) << "children before parents";
+  EXPECT_EQ(spreadFreed, 7);
+  EXPECT_EQ(spreadLog, plainLog) << "freeing runs no further callback";
 }
 
 TEST(DestroyOverFrames, FreesAtMostABudgetPerFrameAndTheRestAtTearDown) {
   std::vector<std::string> log;
+  int freed = 0;
+  const size_t n = Scene::kFreedPerFrame * 2 + 5;
   {
     Engine engine;
     Scene& s = engine.scene();
-    const size_t n = Scene::kFreedPerFrame * 2 + 5;
     GameObject* root = s.CreateGameObject("root");
     for (size_t i = 0; i + 1 < n; ++i) {
       Probe* p = s.CreateGameObject("o", root->transform())->AddComponent<Probe>();
-      p->id = "o";
-      p->log = &log;
+      p->freed = &freed;
     }
     s.DestroyOverFrames(root);
     engine.Frame(1 / 60.0f);
     EXPECT_EQ(s.objectsAwaitingFree(), n);
     engine.Frame(1 / 60.0f);
     EXPECT_EQ(s.objectsAwaitingFree(), n - Scene::kFreedPerFrame);
-    EXPECT_EQ(Only(log, "OnDestroy").size(), Scene::kFreedPerFrame);
+    EXPECT_EQ(static_cast<size_t>(freed), Scene::kFreedPerFrame);
     s.DestroyOverFrames(s.CreateGameObject("second"));
     engine.Frame(1 / 60.0f);
     EXPECT_EQ(s.objectsAwaitingFree(), n - 2 * Scene::kFreedPerFrame + 1);
   }
-  // The engine going frees what was still waiting, with its OnDestroy.
-  EXPECT_EQ(Only(log, "OnDestroy").size(), Scene::kFreedPerFrame * 2 + 4);
+  EXPECT_EQ(static_cast<size_t>(freed), n - 1) << "the engine going frees what was still waiting";
 }
