@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/camera_rig/path_follower.h"
+#include "engine/core/component_cast.h"
 #include "engine/core/engine.h"
 #include "game/combat/player.h"
 #include "engine/physics/rigidbody.h"
@@ -151,8 +152,11 @@ engine::Routine LevelManager::CoSharkKillPlayer(Data& data, Player& player) {
 }
 
 void LevelManager::OnStartLevel() {
-  std::vector<engine::Component*> all;
+  // Gathered first: a listener may change the tree it is called from.
+  std::vector<engine::Component*>& all = _startLevelScratch.value;
+  all.clear();
   gameObject()->GetComponentsInChildren<engine::Component>(all);
   for (engine::Component* c : all)
-    if (auto* listener = dynamic_cast<IStartLevel*>(c); listener && c->isActiveAndEnabled()) listener->StartLevel();
+    if (auto* listener = engine::ComponentCast<IStartLevel>(c); listener && c->isActiveAndEnabled()) listener->StartLevel();
+  all.clear();
 }

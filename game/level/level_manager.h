@@ -6,6 +6,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/core/component.h"
+#include "engine/core/fresh_on_copy.h"
 #include "engine/core/game_object.h"
 #include "engine/core/routine.h"
 #include "engine/math/vector3.h"
@@ -70,4 +71,5 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
   engine::Ref<ParticleManager> _sharkParticle1;
   engine::Ref<ParticleManager> _sharkParticle2;
   std::unique_ptr<ManualCoroutine> _coShark;
+  engine::FreshOnCopy<std::vector<engine::Component*>> _startLevelScratch;  // kept storage
 };
