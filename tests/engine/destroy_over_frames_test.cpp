@@ -41,11 +41,13 @@ GameObject* BuildTree(Scene& s, Transform* parent, std::vector<std::string>& log
     return o;
   };
   GameObject* root = make("root", parent);
+  const char* const children[] = {"c0", "c1", "c2"};
+  const char* const grandchildren[3][2] = {{}, {"c1g0"}, {"c2g0", "c2g1"}};
   for (int i = 0; i < 3; ++i) {
-    GameObject* child = make("c" + std::to_string(i), root->transform());
-    for (int j = 0; j < i; ++j) make("c" + std::to_string(i) + "g" + std::to_string(j), child->transform());
+    GameObject* child = make(children[i], root->transform());
+    for (int j = 0; j < i; ++j) make(grandchildren[i][j], child->transform());
   }
-  for (int i = 0; i < 3; ++i) s.CreateGameObject("later" + std::to_string(i));
+  for (const char* later : {"later0", "later1", "later2"}) s.CreateGameObject(later);
   return root;
 }
 
