@@ -133,6 +133,7 @@ class GameObject final : public Object {
   int layer_ = 0;
   bool activeSelf_ = true;
   bool destroying_ = false;
+  bool freedOverFrames_ = false;  // destroyed by Scene::DestroyOverFrames
   long sceneSlot_ = -1;
   Recycler* recycler_ = nullptr;
 };

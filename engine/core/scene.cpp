@@ -15,12 +15,14 @@ Scene::Scene(Engine& engine) : engine_(engine) {
   pendingStart_.reserve(256);
   for (auto* list : {&pendingDestroyObjects_, &flushingObjects_}) list->reserve(256);
   for (auto* list : {&pendingDestroyComponents_, &flushingComponents_}) list->reserve(64);
+  retired_.reserve(1024);
 }
 
 Scene::~Scene() { Clear(); }
 
 void Scene::Clear() {
   tearingDown_ = true;
+  FreeRetired(retired_.size());
   while (!objects_.empty()) {
     GameObject* root = objects_.back()->transform()->root()->gameObject();
     root->destroying_ = true;
@@ -115,6 +117,12 @@ void Scene::Destroy(GameObject* object) {
   MarkSubtreeDestroying(object, true);
 }
 
+void Scene::DestroyOverFrames(GameObject* object) {
+  if (!object || object->destroying_) return;
+  Destroy(object);
+  object->freedOverFrames_ = true;
+}
+
 void Scene::MarkSubtreeDestroying(GameObject* object, bool destroying) {
   object->destroying_ = destroying;
   for (Transform* c : object->transform_->children_) MarkSubtreeDestroying(c->gameObject(), destroying);
@@ -176,6 +184,63 @@ void Scene::DestroyTreeNow(GameObject* object) {
       std::swap(objects_[static_cast<size_t>(slot)], last);
     }
     objects_.pop_back();  // deletes the object and its components
+  }
+}
+
+void Scene::RetireTreeNow(GameObject* object) {
+  // The steps of DestroyTreeNow in the same order, keeping the objects instead of deleting them.
+  if (Recycler* pool = object->recycler_) {
+    object->recycler_ = nullptr;
+    pool->Forget(*object);
+  }
+  for (size_t i = 0; i < object->components_.size(); ++i) {
+    Component& c = *object->components_[i];
+    engine_.routines().StopAll(c);
+    object->DisableComponent(c);
+  }
+  const std::vector<Transform*>& children = object->transform_->children_;
+  for (size_t k = children.size(); k-- > 0;) {
+    if (k >= children.size()) continue;  // a callback took children away
+    GameObject* child = children[k]->gameObject();
+    child->destroying_ = true;
+    RetireTreeNow(child);
+  }
+  for (auto& c : object->components_) {
+    c->destroying_ = true;
+    if (c->awoken_ && c.get() != object->transform_) {
+      try {
+        c->OnDestroy();
+      } catch (const std::exception& e) {
+        Log::Exception(e);
+      }
+    }
+  }
+  for (auto& c : object->components_) c->MarkDead();
+  object->MarkDead();
+  long slot = object->sceneSlot_;
+  if (slot >= 0 && static_cast<size_t>(slot) < objects_.size() && objects_[static_cast<size_t>(slot)].get() == object) {
+    // The same swap-remove as DestroyTreeNow, so the live objects keep the order they would have.
+    auto& last = objects_.back();
+    if (last.get() != object) {
+      last->sceneSlot_ = slot;
+      std::swap(objects_[static_cast<size_t>(slot)], last);
+    }
+    object->sceneSlot_ = -1;
+    retired_.push_back(std::move(objects_.back()));
+    objects_.pop_back();
+  }
+}
+
+void Scene::FreeRetired(size_t count) {
+  for (; count > 0 && retiredFreed_ < retired_.size(); --count) {
+    std::unique_ptr<GameObject>& object = retired_[retiredFreed_++];
+    if (!object) continue;
+    object->transform_->DetachFromParent();  // children go first: the parent is still there
+    object.reset();
+  }
+  if (retiredFreed_ == retired_.size()) {
+    retired_.clear();  // keeps its storage
+    retiredFreed_ = 0;
   }
 }
 
@@ -281,6 +346,8 @@ void Scene::RunLateUpdate() {
 }
 
 void Scene::FlushDestroyed() {
+  // Trees retired in earlier frames first: the frame that retires a tree pays for no freeing.
+  FreeRetired(kFreedPerFrame);
   // Destruction may request more destruction; keep going until nothing is pending.
   while (!pendingDestroyComponents_.empty() || !pendingDestroyObjects_.empty()) {
     // Swapped with kept buffers, so that a steady frame reuses their storage.
@@ -308,8 +375,14 @@ void Scene::FlushDestroyed() {
     objs.swap(pendingDestroyObjects_);
     for (auto& ref : objs)
       if (GameObject* o = ref.get()) {
-        if (o->recycler_) Reclaim(o);
-        else DestroyTreeNow(o);
+        if (o->recycler_) {
+          Reclaim(o);
+        } else if (o->freedOverFrames_) {
+          RetireTreeNow(o);
+          o->transform_->DetachFromParent();  // the parent lets go now, as with Destroy
+        } else {
+          DestroyTreeNow(o);
+        }
       }
     objs.clear();
   }

@@ -41,6 +41,15 @@ class Scene {
   // belongs to a pool (GameObject::recycler) is returned to it at that point instead.
   void Destroy(GameObject* object);
   void Destroy(Component* component);
+  // Destroys an object with its children as Destroy does, except that their memory is given back
+  // over the frames that follow. At the end of this frame the tree goes exactly as with Destroy:
+  // OnDisable and OnDestroy run in the same order, every reference made before reads as absent,
+  // the parent no longer lists it and it no longer counts among the scene's objects. Only the
+  // deletion waits: at most kFreedPerFrame objects at the end of each later frame.
+  void DestroyOverFrames(GameObject* object);
+  static constexpr size_t kFreedPerFrame = 64;
+  // Objects out of play whose memory is still to be given back.
+  size_t objectsAwaitingFree() const { return retired_.size() - retiredFreed_; }
   // Destroys at once; for tests and tear-down, never inside a callback of the object itself.
   void DestroyImmediate(GameObject* object);
 
@@ -72,6 +81,10 @@ class Scene {
   void Unregister(Component& c);
   void Compact();
   void DestroyTreeNow(GameObject* object);
+  // DestroyTreeNow without the deletion: the objects are kept for FreeRetired.
+  void RetireTreeNow(GameObject* object);
+  // Gives back the memory of up to `count` retired objects, oldest first.
+  void FreeRetired(size_t count);
   void MarkSubtreeDestroying(GameObject* object, bool destroying);
   // The end-of-frame destruction of a pooled copy: it goes back to its pool.
   void Reclaim(GameObject* object);
@@ -87,6 +100,10 @@ class Scene {
   std::vector<Ref<Component>> pendingDestroyComponents_;
   std::vector<Ref<GameObject>> flushingObjects_;      // the lists being flushed (kept storage)
   std::vector<Ref<Component>> flushingComponents_;
+  // Out of play, in the order DestroyTreeNow would have deleted them (children before parents);
+  // the first retiredFreed_ are already freed.
+  std::vector<std::unique_ptr<GameObject>> retired_;
+  size_t retiredFreed_ = 0;
   bool liveHasHoles_ = false;
   bool tearingDown_ = false;
 };

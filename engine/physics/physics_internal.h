@@ -165,7 +165,13 @@ struct PhysicsWorld::Impl {
   bool topologyDirty = false;    // some colliders may have changed owner
   std::vector<int> ownerPending; // those colliders' slots
   std::vector<Collider*> subtreeColliders;  // scratch for subtree searches
+  // The colliders owned by each body, in slot order, as of the flush under way: body b's are
+  // ownedColliders[ownedStart[b] .. ownedStart[b + 1]). Kept storage.
+  std::vector<int> ownedStart;
+  std::vector<int> ownedColliders;
+  std::vector<int> ownedNext;  // scratch: the next place of each body while indexing
   bool anyDirty = false;
+  bool unmadeJointsMayBuild = false;  // a body came since the last flush
   bool filtersDirty = false;
   bool orderDirty = false;
 
@@ -190,6 +196,7 @@ struct PhysicsWorld::Impl {
   // Building.
   void Flush();
   void ResolveOwners();
+  void IndexOwnedColliders();
   void BuildBody(int slot);
   void BuildStandalone(int slot);
   void BuildJoint(int slot);

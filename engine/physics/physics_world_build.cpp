@@ -213,6 +213,21 @@ void PhysicsWorld::Impl::SetDamping(BodyRecord& r, const Rigidbody& rb, double s
   r.dampingStep = step;
 }
 
+void PhysicsWorld::Impl::IndexOwnedColliders() {
+  // A counting sort by owner that keeps slot order within each body.
+  ownedStart.assign(bodies.size() + 1, 0);
+  for (const ColliderRecord& c : colliders)
+    if (c.collider && c.body >= 0) ++ownedStart[static_cast<size_t>(c.body) + 1];
+  for (size_t b = 0; b < bodies.size(); ++b) ownedStart[b + 1] += ownedStart[b];
+  ownedColliders.resize(static_cast<size_t>(ownedStart.back()));
+  std::vector<int>& next = ownedNext;
+  next.assign(ownedStart.begin(), ownedStart.end() - 1);
+  for (size_t i = 0; i < colliders.size(); ++i) {
+    const ColliderRecord& c = colliders[i];
+    if (c.collider && c.body >= 0) ownedColliders[static_cast<size_t>(next[static_cast<size_t>(c.body)]++)] = static_cast<int>(i);
+  }
+}
+
 void PhysicsWorld::Impl::BuildBody(int slot) {
   BodyRecord& r = bodies[static_cast<size_t>(slot)];
   Rigidbody& rb = *r.rigidbody;
@@ -232,9 +247,10 @@ void PhysicsWorld::Impl::BuildBody(int slot) {
   pieces.clear();
   double totalVolume = 0;
   float friction = 0.6f, bounciness = 0;
-  for (size_t i = 0; i < colliders.size(); ++i) {
+  for (int k = ownedStart[static_cast<size_t>(slot)]; k < ownedStart[static_cast<size_t>(slot) + 1]; ++k) {
+    const size_t i = static_cast<size_t>(ownedColliders[static_cast<size_t>(k)]);
     ColliderRecord& c = colliders[i];
-    if (!c.collider || c.body != slot || c.collider->isTrigger()) continue;
+    if (c.collider->isTrigger()) continue;
     const Transform& ct = *c.collider->transform();
     Shape s = MakeShape(*c.collider, ct.lossyScale());
     if (!s.shape) continue;
@@ -452,8 +468,18 @@ void PhysicsWorld::Impl::Flush() {
     else
       DropStandalone(c);
   }
+  bool indexed = false;
   for (size_t i = 0; i < bodies.size(); ++i)
-    if (bodies[i].rigidbody && bodies[i].dirty) BuildBody(static_cast<int>(i));
+    if (bodies[i].rigidbody && bodies[i].dirty) {
+      if (!indexed) IndexOwnedColliders();
+      indexed = true;
+      BuildBody(static_cast<int>(i));
+    }
+  if (unmadeJointsMayBuild) {
+    unmadeJointsMayBuild = false;
+    for (auto& j : joints)
+      if (j.joint && !j.constraint) j.dirty = true;
+  }
   for (size_t i = 0; i < joints.size(); ++i)
     if (joints[i].joint && joints[i].dirty) BuildJoint(static_cast<int>(i));
   if (orderDirty) {

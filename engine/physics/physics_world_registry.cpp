@@ -55,9 +55,9 @@ int PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
   rb.gameObject()->GetComponentsInChildren<Collider>(subtreeColliders);
   for (Collider* c : subtreeColliders)
     if (c->link_.world && c->link_.slot >= 0 && &c->link_.world->impl() == this) ownerPending.push_back(c->link_.slot);
-  // Joints on this object or connected to it may now be made.
-  for (auto& j : joints)
-    if (j.joint && !j.constraint) j.dirty = true;
+  // Joints on this object or connected to it may now be made: the next flush looks at every joint
+  // still unmade.
+  unmadeJointsMayBuild = true;
   return slot;
 }
 

@@ -29,7 +29,7 @@ void PlayerManager::DestroyChildren(engine::GameObject* root) {
   for (engine::Transform* c : root->transform()->children()) {
     engine::GameObject* go = c->gameObject();
     if (go->recycler() && !go->activeSelf()) continue;  // already waiting in its pool
-    engine().scene().Destroy(go);
+    engine().scene().DestroyOverFrames(go);  // freed over the next frames
   }
 }
 

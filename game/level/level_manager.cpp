@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/camera_rig/path_follower.h"
+#include "engine/core/component_cast.h"
 #include "engine/core/engine.h"
 #include "game/combat/player.h"
 #include "engine/physics/rigidbody.h"
@@ -37,7 +38,8 @@ void LevelManager::Setup(Links links) {
 
 void LevelManager::Initialize() {
   if (!root) return;
-  for (engine::Transform* child : root->transform()->children()) engine().scene().Destroy(child->gameObject());
+  // The old level leaves play at the end of this frame; its memory is given back over the next ones.
+  for (engine::Transform* child : root->transform()->children()) engine().scene().DestroyOverFrames(child->gameObject());
 }
 
 std::string LevelManager::BackgroundName(const Data& data) {
@@ -150,8 +152,11 @@ engine::Routine LevelManager::CoSharkKillPlayer(Data& data, Player& player) {
 }
 
 void LevelManager::OnStartLevel() {
-  std::vector<engine::Component*> all;
+  // Gathered first: a listener may change the tree it is called from.
+  std::vector<engine::Component*>& all = _startLevelScratch.value;
+  all.clear();
   gameObject()->GetComponentsInChildren<engine::Component>(all);
   for (engine::Component* c : all)
-    if (auto* listener = dynamic_cast<IStartLevel*>(c); listener && c->isActiveAndEnabled()) listener->StartLevel();
+    if (auto* listener = engine::ComponentCast<IStartLevel>(c); listener && c->isActiveAndEnabled()) listener->StartLevel();
+  all.clear();
 }

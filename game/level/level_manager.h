@@ -6,6 +6,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/core/component.h"
+#include "engine/core/fresh_on_copy.h"
 #include "engine/core/game_object.h"
 #include "engine/core/routine.h"
 #include "engine/math/vector3.h"
@@ -43,7 +44,7 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
   engine::GameObject* levelParent() const { return root.get(); }
   engine::GameObject* backgroundParent() const { return bgRoot.get(); }
 
-  // Destroys every child of root.
+  // Destroys every child of root (out of play at the end of the frame, freed over the next ones).
   void Initialize();
   // Builds the level of user.level and returns its fresh state.
   LevelData StartLevel(Data& data, LevelAssetManager& asset);
@@ -70,4 +71,5 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
   engine::Ref<ParticleManager> _sharkParticle1;
   engine::Ref<ParticleManager> _sharkParticle2;
   std::unique_ptr<ManualCoroutine> _coShark;
+  engine::FreshOnCopy<std::vector<engine::Component*>> _startLevelScratch;  // kept storage
 };
