@@ -112,6 +112,22 @@ std::string AdManager::SaveData::ToJson() const {
   return j.dump();
 }
 
+void AdManager::SaveData::WriteJson(std::string& out) const {
+  // Text that the JSON writer would escape goes through it; plain text is copied as it stands.
+  const bool plain = std::all_of(installTime.begin(), installTime.end(),
+                                 [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+  if (!plain) {
+    out = ToJson();
+    return;
+  }
+  char counts[64];
+  const auto written = fmt::format_to_n(counts, sizeof counts, "\",\"interstitialCount\":{},\"rewardedCount\":{}}}",
+                                        interstitialCount, rewardedCount);
+  out.assign("{\"installTime\":\"");
+  out.append(installTime);
+  out.append(counts, written.size);
+}
+
 namespace {
 
 // A count of the statistics record: a whole number from 0 that fits 32 bits, or an error naming
@@ -207,7 +223,8 @@ void AdManager::Initialize(Data& data) {
     engine::Log::Info("OnMatch");
     _hiddenCommand->set_onMatch([this] { ShowMediationDebugger(); });
   }
-  fileWriter->LoadBinaryAsync(Tessel::SaveDataPathUtil::MakeFullPath(engine().storage(), SaveFileName),
+  _saveFilePath = Tessel::SaveDataPathUtil::MakeFullPath(engine().storage(), SaveFileName);
+  fileWriter->LoadBinaryAsync(_saveFilePath,
                               [this](std::optional<std::vector<std::uint8_t>> bytes, std::exception_ptr error) {
                                 OnLoadSaveFile(std::move(bytes), error);
                               },
@@ -672,12 +689,13 @@ void AdManager::OnAdComplete(bool isInterstitial) {
   std::int32_t& count = isInterstitial ? _saveData->interstitialCount : _saveData->rewardedCount;
   if (count < INT32_MAX) ++count;
   try {
-    Tessel::WeakEncrypter::Bytes bytes = Tessel::WeakEncrypter::Encrypt(_saveData->ToJson(), SaveFileEncryptionKey);
+    _saveData->WriteJson(_saveText);
+    Tessel::WeakEncrypter::EncryptInto(_saveText, SaveFileEncryptionKey, _saveBytes);
     if (!fileWriter) fileWriter = std::make_unique<Tessel::FileWriter>();
-    fileWriter->SaveAsync(Tessel::SaveDataPathUtil::MakeFullPath(engine().storage(), SaveFileName), std::move(bytes),
-                          [](std::exception_ptr e) {
-                            if (e) engine::Log::Error("AdManager: {}", Tessel::DescribeException(e));
-                          });
+    if (_saveFilePath.empty()) _saveFilePath = Tessel::SaveDataPathUtil::MakeFullPath(engine().storage(), SaveFileName);
+    fileWriter->SaveCopyAsync(_saveFilePath, _saveBytes, [](std::exception_ptr e) {
+      if (e) engine::Log::Error("AdManager: {}", Tessel::DescribeException(e));
+    });
   } catch (const std::exception& e) {
     engine::Log::Exception(e);
   }
@@ -686,7 +704,9 @@ void AdManager::OnAdComplete(bool isInterstitial) {
     if (!tenjinApiKey.empty())
       if (sdk::AttributionService* service = Attribution())
         if (sdk::AttributionInstance* instance = service->GetInstance(tenjinApiKey)) instance->UpdateConversionValue(value);
-    engine::Log::ServiceReport(engine::LogLevel::Info, fmt::format("Send Conversion Value: {}", value));
+    char line[48];
+    const auto written = fmt::format_to_n(line, sizeof line, "Send Conversion Value: {}", value);
+    engine::Log::ServiceReport(engine::LogLevel::Info, std::string_view(line, written.size));
   }
 }
 

@@ -89,6 +89,9 @@ class AdManager : public engine::ComponentBase<AdManager> {
     // rewarded × 1.2 + interstitial, rounded, at most 63.
     int ConversionValue() const;
     std::string ToJson() const;
+    // The same text as ToJson, written over `out` (its storage kept, so that a record written again
+    // allocates nothing).
+    void WriteJson(std::string& out) const;
     // Throws on malformed text.
     static SaveData FromJson(const std::string& text);
   };
@@ -263,6 +266,10 @@ class AdManager : public engine::ComponentBase<AdManager> {
   float showWatchdog_ = 0;  // seconds counted in the current waiting or playing state
   std::unique_ptr<Tessel::FileWriter> fileWriter;
   std::optional<SaveData> _saveData;
+  // The statistics file's path and the buffers of its last write, kept for the next one.
+  std::string _saveFilePath;
+  std::string _saveText;
+  std::vector<std::uint8_t> _saveBytes;
   std::unique_ptr<Tessel::ManualCoroutine> coroutine;
 
   bool _reportReadyOnInitialize = true;

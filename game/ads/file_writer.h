@@ -10,13 +10,18 @@
 // Completions never run on the worker: they wait until the owner calls Pump() from the main thread
 // (the advertisement manager does so once per frame). Flush() waits for the queue to drain and then
 // pumps, for tear-down and tests.
+//
+// Jobs carried out are kept with their buffers for the next ones: once the busiest moment so far has
+// been met, SaveCopyAsync and Pump allocate nothing (a path or content longer than any before grows
+// its buffer).
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -47,6 +52,8 @@ class FileWriter {
   // The text as UTF-8 bytes.
   void SaveAsync(std::string path, std::string_view text, OnComplete onComplete);
   void SaveAsync(std::string path, Bytes bytes, OnComplete onComplete);
+  // The same with `path` and `bytes` copied into the storage of a job carried out before.
+  void SaveCopyAsync(std::string_view path, std::span<const std::uint8_t> bytes, OnComplete onComplete);
   // Reads a whole file. A file larger than `maxBytes`, a folder or a device is refused before
   // anything is read: the completion gets no bytes and the error.
   void LoadBinaryAsync(std::string path, OnLoaded onLoaded, std::uint64_t maxBytes = kDefaultReadLimit);
@@ -66,14 +73,27 @@ class FileWriter {
     Item item;
     OnLoaded onLoaded;
   };
-  void Enqueue(Job job);
+  // A job's outcome, waiting for the main thread.
+  struct Completion {
+    OnComplete onComplete;
+    OnLoaded onLoaded;
+    std::optional<Bytes> loaded;
+    std::exception_ptr error;
+    void Run();
+  };
+  // A job node of `spare_` (a new one when none is left), to be filled and then queued.
+  std::list<Job> TakeSpareLocked();
+  void Enqueue(std::list<Job> node);
   void Run();
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable drained_;
-  std::deque<Job> queue;                       // head = the job being carried out
-  std::vector<std::function<void()>> done_;    // completions waiting for the main thread
+  std::list<Job> queue;                // head = the job being carried out
+  std::list<Job> spare_;               // jobs carried out, their buffers kept for the next ones
+  std::vector<Completion> done_;       // completions waiting for the main thread
+  std::vector<Completion> ready_;      // the completions Pump is running
+  bool pumping_ = false;
   bool stop_ = false;
   std::thread worker_;
 };
