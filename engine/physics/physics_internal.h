@@ -154,7 +154,7 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config{PooledCollisionInfo()};
   std::unique_ptr<LayerDispatcher> dispatcher;
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  SteadySolver solver;
   std::unique_ptr<SteadyDynamicsWorld> world;
 
   std::vector<BodyRecord> bodies;

@@ -423,7 +423,7 @@ engine::Routine AdManager::CoShowInterstitial(std::function<void()> begin) {
     _lastError = ErrorType::NotLoaded;
   }
   if (_lastError != ErrorType::None) {
-    engine::Log::Info("AdManager.ShowInterstitial: {}", ToString(_lastError));
+    Tessel::LogLine(engine::LogLevel::Info, "AdManager.ShowInterstitial: {}", ToString(_lastError));
   } else {
     while (_state != StateType::Idle) co_yield nullptr;
     // A request turned away meanwhile (AlreadyPlaying) must not change this show's outcome.
@@ -455,7 +455,7 @@ engine::Routine AdManager::CoShowRewarded(std::function<void()> begin) {
     _lastError = ErrorType::NotLoaded;
   }
   if (_lastError != ErrorType::None) {
-    engine::Log::Info("AdManager.ShowRewarded: {}", ToString(_lastError));
+    Tessel::LogLine(engine::LogLevel::Info, "AdManager.ShowRewarded: {}", ToString(_lastError));
   } else {
     while (_state != StateType::Idle) co_yield nullptr;
     // A request turned away meanwhile (AlreadyPlaying) must not change this show's outcome.
@@ -564,16 +564,19 @@ void AdManager::TrySendLoadFail(const char* name) {
   const int bucket = CeilToLog10(rewardedLoadFailCount + interstitialLoadFailCount);
   if (bucket > lastSendCeiledLoadFail) {
     // Nothing to show is an everyday outcome of loading (no fill, a failed load being retried).
-    SendError(fmt::format("{} notLoaded failCount < {}", name, bucket), engine::LogLevel::Warning);
+    Tessel::LogLineBuffer message;
+    fmt::format_to(std::back_inserter(message), "{} notLoaded failCount < {}", name, bucket);
+    SendError(std::string_view(message.data(), message.size()), engine::LogLevel::Warning);
     lastSendCeiledLoadFail = bucket;
   }
 }
 
-void AdManager::SendError(const std::string& message, engine::LogLevel level) {
-  std::string text = "AdManager: " + message;
-  if (timeoutCount > 0) text += " timeout=" + std::to_string(timeoutCount);
-  if (IsDisconnected()) text += " disconnected";
-  engine::Log::ServiceReport(level, text);
+void AdManager::SendError(std::string_view message, engine::LogLevel level) {
+  Tessel::LogLineBuffer text;
+  fmt::format_to(std::back_inserter(text), "AdManager: {}", message);
+  if (timeoutCount > 0) fmt::format_to(std::back_inserter(text), " timeout={}", timeoutCount);
+  if (IsDisconnected()) fmt::format_to(std::back_inserter(text), " disconnected");
+  engine::Log::ServiceReport(level, std::string_view(text.data(), text.size()));
 }
 
 void AdManager::Report(const char* words) { SendError(std::string(words) + ToString(_state)); }

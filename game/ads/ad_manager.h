@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -232,7 +233,7 @@ class AdManager : public engine::ComponentBase<AdManager> {
   // The manager's report of trouble: errors for what should not happen (a show while one runs,
   // callbacks out of order, a stalled show), warnings for an advertisement that was not there or
   // could not be shown, which everyday play meets and gets over.
-  void SendError(const std::string& message, engine::LogLevel level = engine::LogLevel::Error);
+  void SendError(std::string_view message, engine::LogLevel level = engine::LogLevel::Error);
   void Report(const char* words);
   void SetShowError(ErrorType e) { _lastError = _showError = e; }
   sdk::AdMediation& Mediation();
