@@ -229,6 +229,11 @@ void AdManager::Initialize(Data& data) {
                                 OnLoadSaveFile(std::move(bytes), error);
                               },
                               kMaxSaveFileBytes);
+  // Room for the statistics record's writes, made ahead of the first advertisement.
+  constexpr std::size_t kRecordBytes = 128;
+  _saveText.reserve(kRecordBytes);
+  _saveBytes.reserve(kRecordBytes + 4);
+  fileWriter->Reserve(_saveFilePath.size(), kRecordBytes + 4);
   if (!_reportReadyOnInitialize) {
     Initialize(kScriptedSdkKey, "scripted-interstitial", "scripted-rewarded", "scripted-banner", "");
   } else {

@@ -51,17 +51,22 @@ void FileWriter::SaveCopyAsync(std::string_view path, std::span<const std::uint8
 }
 
 void FileWriter::LoadBinaryAsync(std::string path, OnLoaded onLoaded, std::uint64_t maxBytes) {
-  std::list<Job> node;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    node = TakeSpareLocked();
-  }
+  std::list<Job> node(1);  // a job of its own: the kept ones are for writes
   Job& job = node.front();
   job.read = true;
   job.maxBytes = maxBytes;
   job.item.path = std::move(path);
   job.onLoaded = std::move(onLoaded);
   Enqueue(std::move(node));
+}
+
+void FileWriter::Reserve(std::size_t pathBytes, std::size_t contentBytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Job& job = spare_.emplace_front();
+  job.item.path.reserve(pathBytes);
+  job.item.bytes.reserve(contentBytes);
+  done_.reserve(4);
+  ready_.reserve(4);
 }
 
 std::list<FileWriter::Job> FileWriter::TakeSpareLocked() {
@@ -130,7 +135,9 @@ void FileWriter::Run() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (completion.onComplete || completion.onLoaded) done_.push_back(std::move(completion));
-      spare_.splice(spare_.end(), queue, queue.begin());
+      // Writes are kept for the next writes; a read (made at start-up) has no buffer worth keeping.
+      if (job->read) queue.pop_front();
+      else spare_.splice(spare_.end(), queue, queue.begin());
       if (queue.empty()) drained_.notify_all();
     }
   }

@@ -11,10 +11,11 @@
 // (the advertisement manager does so once per frame). Flush() waits for the queue to drain and then
 // pumps, for tear-down and tests.
 //
-// Jobs carried out are kept with their buffers for the next ones: once the busiest moment so far has
-// been met, SaveCopyAsync and Pump allocate nothing (a path or content longer than any before grows
-// its buffer).
+// Write jobs carried out are kept with their buffers for the next writes: once the busiest moment so
+// far has been met (or Reserve has made room ahead), SaveCopyAsync and Pump allocate nothing (a path
+// or content longer than any before grows its buffer).
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <exception>
@@ -54,6 +55,9 @@ class FileWriter {
   void SaveAsync(std::string path, Bytes bytes, OnComplete onComplete);
   // The same with `path` and `bytes` copied into the storage of a job carried out before.
   void SaveCopyAsync(std::string_view path, std::span<const std::uint8_t> bytes, OnComplete onComplete);
+  // Keeps a job ready with room for a path of `pathBytes` and content of `contentBytes`, so that the
+  // first SaveCopyAsync within those sizes allocates nothing either.
+  void Reserve(std::size_t pathBytes, std::size_t contentBytes);
   // Reads a whole file. A file larger than `maxBytes`, a folder or a device is refused before
   // anything is read: the completion gets no bytes and the error.
   void LoadBinaryAsync(std::string path, OnLoaded onLoaded, std::uint64_t maxBytes = kDefaultReadLimit);

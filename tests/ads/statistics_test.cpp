@@ -183,25 +183,25 @@ TEST_F(StatisticsTest, TheRecordWrittenIntoAKeptBufferIsTheJsonWritersText) {
   }
 }
 
-TEST_F(StatisticsTest, ACopyWriteOnceTheWriterIsWarmAllocatesNothingOnTheCallingThread) {
+TEST_F(StatisticsTest, CopyWritesWithinTheRoomReservedAllocateNothingOnTheCallingThread) {
   Tessel::FileWriter writer;
   const std::string path = (dir / "kept.bin").string();
-  const Bytes first{1, 2, 3, 4}, second{9, 8, 7, 6};
+  writer.Reserve(path.size(), 4);
   int done = 0;
   auto count = [&done](std::exception_ptr e) {
     EXPECT_FALSE(e);
     ++done;
   };
-  writer.SaveCopyAsync(path, first, count);
-  writer.Flush();
-  g_allocations = 0;
-  g_counting = true;
-  writer.SaveCopyAsync(path, second, count);
-  writer.Flush();
-  g_counting = false;
-  EXPECT_EQ(g_allocations.load(), 0);
+  for (const Bytes& content : {Bytes{1, 2, 3, 4}, Bytes{9, 8, 7}}) {
+    g_allocations = 0;
+    g_counting = true;
+    writer.SaveCopyAsync(path, content, count);
+    writer.Flush();
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(ReadBytes(path), content);
+  }
   EXPECT_EQ(done, 2);
-  EXPECT_EQ(ReadBytes(path), second);
 }
 
 TEST_F(StatisticsTest, TwoQuickCompletionsAreBothWritten) {
