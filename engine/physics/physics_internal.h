@@ -49,12 +49,15 @@ inline ColliderId MakeId(int slot, std::uint32_t generation) {
 }
 
 // The listeners on one object, with a signature of its component list (addresses and dynamic types)
-// that tells when to look again.
+// that tells when to look again. Fixed storage, so that a refresh never allocates: an object's first
+// kCapacity listeners, in component order, are the ones notified.
 struct ListenerCache {
+  static constexpr std::size_t kCapacity = 8;
   std::uint64_t signature = 0;
   long checkedStep = -1;  // looked at in this step already
   bool known = false;
-  std::vector<Component*> listeners;
+  std::size_t count = 0;
+  std::array<Component*, kCapacity> listeners{};
 };
 
 struct BodyRecord {
@@ -151,7 +154,7 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config{PooledCollisionInfo()};
   std::unique_ptr<LayerDispatcher> dispatcher;
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  SteadySolver solver;
   std::unique_ptr<SteadyDynamicsWorld> world;
 
   std::vector<BodyRecord> bodies;

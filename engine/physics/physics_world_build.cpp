@@ -276,7 +276,10 @@ void PhysicsWorld::Impl::BuildBody(int slot) {
     world->removeRigidBody(r.body.get());
     r.inWorld = false;
   }
-  std::vector<std::unique_ptr<btCollisionShape>> oldParts = std::move(r.parts);
+  // The old parts move to a list kept per thread, so the record keeps its list's storage.
+  static thread_local std::vector<std::unique_ptr<btCollisionShape>> oldParts;
+  oldParts.clear();
+  for (auto& part : r.parts) oldParts.push_back(std::move(part));
   std::unique_ptr<btCollisionShape> oldShape = std::move(r.shape);
   r.parts.clear();
   r.childColliders.clear();
@@ -324,6 +327,8 @@ void PhysicsWorld::Impl::BuildBody(int slot) {
   }
   r.body->setCollisionShape(shape.get());
   r.shape = std::move(shape);
+  oldShape.reset();  // the old compound first, then the parts it held
+  oldParts.clear();
   r.centerOfMass = com;
   r.inertia = inertia;
   btRigidBody& b = *r.body;

@@ -1,8 +1,10 @@
 // Dispatch: the enter, stay and exit notifications of a step, sent to the listeners on both sides.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <typeinfo>
 #include <vector>
 
@@ -18,8 +20,8 @@ namespace {
 enum class Phase { Enter, Stay, Exit };
 
 // Refreshes the list of listener components on `go` when its components changed.
-const std::vector<Component*>& Listeners(GameObject& go, ListenerCache& cache, long step) {
-  if (cache.known && cache.checkedStep == step) return cache.listeners;
+std::span<Component* const> Listeners(GameObject& go, ListenerCache& cache, long step) {
+  if (cache.known && cache.checkedStep == step) return {cache.listeners.data(), cache.count};
   cache.checkedStep = step;
   std::uint64_t h = 1469598103934665603ull;
   auto mix = [&h](const void* p) {
@@ -32,13 +34,14 @@ const std::vector<Component*>& Listeners(GameObject& go, ListenerCache& cache, l
     mix(&typeid(*c));
   }
   if (!cache.known || cache.signature != h) {
-    cache.listeners.clear();
+    cache.count = 0;
     for (const auto& c : components)
-      if (dynamic_cast<CollisionListener*>(c.get())) cache.listeners.push_back(c.get());
+      if (cache.count < cache.listeners.size() && dynamic_cast<CollisionListener*>(c.get()))
+        cache.listeners[cache.count++] = c.get();
     cache.signature = h;
     cache.known = true;
   }
-  return cache.listeners;
+  return {cache.listeners.data(), cache.count};
 }
 
 }  // namespace
@@ -73,12 +76,12 @@ void PhysicsWorld::Impl::Dispatch() {
         go = body.rigidbody->gameObject();
         cache = &body.listeners;
       }
-      const std::vector<Component*>& list = Listeners(*go, *cache, dispatchCount);
+      const std::span<Component* const> list = Listeners(*go, *cache, dispatchCount);
       if (list.empty()) continue;
       // Copy: a callback may change the object's components.
-      Component* found[8];
-      const size_t n = std::min(list.size(), std::size(found));
-      std::copy_n(list.begin(), n, found);
+      std::array<Component*, ListenerCache::kCapacity> found;
+      const size_t n = list.size();
+      std::copy_n(list.begin(), n, found.begin());
       Ref<GameObject> alive(go);
       for (size_t i = 0; i < n && alive; ++i) {
         if (!ColliderAt(self) || !ColliderAt(other)) return;

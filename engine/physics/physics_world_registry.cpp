@@ -20,6 +20,9 @@ int Allocate(std::vector<Rec>& list, std::vector<int>& freeList) {
     return slot;
   }
   list.emplace_back();
+  // A free list never holds more slots than there are records: with room for all of them, giving
+  // a slot back never allocates.
+  if (freeList.capacity() < list.capacity()) freeList.reserve(list.capacity());
   return static_cast<int>(list.size()) - 1;
 }
 
@@ -31,20 +34,28 @@ int DepthOf(const Transform* t) {
 }  // namespace
 
 namespace {
-// Empties a body's record but keeps its child list's storage, so a slot reused by a body that
-// comes back (a pooled copy entering the world again) allocates nothing for it.
+// Empties a body's record but keeps its child and part lists' storage, so a slot reused by a body
+// that comes back (a pooled copy entering the world again) allocates nothing for them.
 void ResetKeepingStorage(BodyRecord& r) {
   std::vector<int> children = std::move(r.childColliders);
   children.clear();
+  std::vector<std::unique_ptr<btCollisionShape>> parts = std::move(r.parts);
   r = BodyRecord{};
+  parts.clear();  // after the body and the compound that held them
   r.childColliders = std::move(children);
+  r.parts = std::move(parts);
 }
 }  // namespace
 
 int PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
+  const bool fresh = freeBodies.empty();
   int slot = Allocate(bodies, freeBodies);
   BodyRecord& r = bodies[static_cast<size_t>(slot)];
   ResetKeepingStorage(r);
+  // A new slot gets room for a few parts, kept from then on, so that a compound body (a bullet)
+  // later given this slot builds without allocating.
+  constexpr std::size_t kReservedParts = 4;
+  if (fresh) r.parts.reserve(kReservedParts);
   r.rigidbody = &rb;
   r.transform = rb.transform();
   r.object = rb.gameObject();

@@ -1,5 +1,7 @@
 #include "engine/physics/steady_dynamics_world.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 namespace engine {
 
 btDefaultCollisionConstructionInfo PooledCollisionInfo() {
@@ -7,6 +9,13 @@ btDefaultCollisionConstructionInfo PooledCollisionInfo() {
   info.m_defaultMaxPersistentManifoldPoolSize = kPairPoolSize;
   info.m_defaultMaxCollisionAlgorithmPoolSize = kPairPoolSize;
   return info;
+}
+
+SteadyDynamicsWorld::SteadyDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                                         btConstraintSolver* solver, btCollisionConfiguration* configuration)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration) {
+  // Every step sizes the list to the objects there are; this only gives it its room up front.
+  getSimulationIslandManager()->getUnionFind().allocate(kIslandObjects);
 }
 
 void SteadyDynamicsWorld::createPredictiveContacts(btScalar timeStep) {

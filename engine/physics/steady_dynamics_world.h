@@ -4,7 +4,9 @@
 // - the per-pair objects Bullet makes when two shapes start to overlap (collision algorithms and
 //   persistent manifolds) come from the collision configuration's pools, sized by kPairPoolSize;
 // - the list of predictive contacts that continuous (swept) bodies make at each step keeps its
-//   storage from one step to the next, where btDiscreteDynamicsWorld gives it back every step.
+//   storage from one step to the next, where btDiscreteDynamicsWorld gives it back every step;
+// - the solver's list of the bodies of an island starts with room for kSolverBodies of them, and
+//   the island finder's list of objects with room for kIslandObjects.
 // Everything else is btDiscreteDynamicsWorld's own: the results are the same, step for step.
 #include <btBulletDynamicsCommon.h>
 
@@ -15,9 +17,21 @@ inline constexpr int kPairPoolSize = 4096;
 
 btDefaultCollisionConstructionInfo PooledCollisionInfo();
 
+// Bodies of one island that the solver's working list holds before it grows.
+inline constexpr int kSolverBodies = 256;
+
+class SteadySolver : public btSequentialImpulseConstraintSolver {
+ public:
+  SteadySolver() { m_tmpSolverBodyPool.reserve(kSolverBodies); }
+};
+
+// Collision objects the island finder's list holds before it grows.
+inline constexpr int kIslandObjects = 4096;
+
 class SteadyDynamicsWorld : public btDiscreteDynamicsWorld {
  public:
-  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  SteadyDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                      btCollisionConfiguration* configuration);
 
  protected:
   void createPredictiveContacts(btScalar timeStep) override;

@@ -3,6 +3,7 @@
 // scene-wide settings and the built-in meshes and materials. Components register themselves while
 // they are active and enabled. RenderWorld::Of(engine) finds it or installs it.
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -25,7 +26,10 @@ inline constexpr int kPrimitiveTypeCount = 7;
 
 class RenderWorld {
  public:
-  explicit RenderWorld(Engine& engine) : engine_(engine) {}
+  // Renderers registered before the list grows: room for every renderer of a level, so that an
+  // effect shown in play registers without allocating.
+  static constexpr std::size_t kReservedRenderers = 4096;
+  explicit RenderWorld(Engine& engine) : engine_(engine) { renderers_.reserve(kReservedRenderers); }
   static RenderWorld& Of(Engine& engine);
   // Only when one exists; nullptr otherwise.
   static RenderWorld* Find(Engine& engine);

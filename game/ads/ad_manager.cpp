@@ -112,6 +112,22 @@ std::string AdManager::SaveData::ToJson() const {
   return j.dump();
 }
 
+void AdManager::SaveData::WriteJson(std::string& out) const {
+  // Text that the JSON writer would escape goes through it; plain text is copied as it stands.
+  const bool plain = std::all_of(installTime.begin(), installTime.end(),
+                                 [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+  if (!plain) {
+    out = ToJson();
+    return;
+  }
+  char counts[64];
+  const auto written = fmt::format_to_n(counts, sizeof counts, "\",\"interstitialCount\":{},\"rewardedCount\":{}}}",
+                                        interstitialCount, rewardedCount);
+  out.assign("{\"installTime\":\"");
+  out.append(installTime);
+  out.append(counts, written.size);
+}
+
 namespace {
 
 // A count of the statistics record: a whole number from 0 that fits 32 bits, or an error naming
@@ -207,11 +223,17 @@ void AdManager::Initialize(Data& data) {
     engine::Log::Info("OnMatch");
     _hiddenCommand->set_onMatch([this] { ShowMediationDebugger(); });
   }
-  fileWriter->LoadBinaryAsync(Tessel::SaveDataPathUtil::MakeFullPath(engine().storage(), SaveFileName),
+  _saveFilePath = Tessel::SaveDataPathUtil::MakeFullPath(engine().storage(), SaveFileName);
+  fileWriter->LoadBinaryAsync(_saveFilePath,
                               [this](std::optional<std::vector<std::uint8_t>> bytes, std::exception_ptr error) {
                                 OnLoadSaveFile(std::move(bytes), error);
                               },
                               kMaxSaveFileBytes);
+  // Room for the statistics record's writes, made ahead of the first advertisement.
+  constexpr std::size_t kRecordBytes = 128;
+  _saveText.reserve(kRecordBytes);
+  _saveBytes.reserve(kRecordBytes + 4);
+  fileWriter->Reserve(_saveFilePath.size(), kRecordBytes + 4);
   if (!_reportReadyOnInitialize) {
     Initialize(kScriptedSdkKey, "scripted-interstitial", "scripted-rewarded", "scripted-banner", "");
   } else {
@@ -406,7 +428,7 @@ engine::Routine AdManager::CoShowInterstitial(std::function<void()> begin) {
     _lastError = ErrorType::NotLoaded;
   }
   if (_lastError != ErrorType::None) {
-    engine::Log::Info("AdManager.ShowInterstitial: {}", ToString(_lastError));
+    Tessel::LogLine(engine::LogLevel::Info, "AdManager.ShowInterstitial: {}", ToString(_lastError));
   } else {
     while (_state != StateType::Idle) co_yield nullptr;
     // A request turned away meanwhile (AlreadyPlaying) must not change this show's outcome.
@@ -438,7 +460,7 @@ engine::Routine AdManager::CoShowRewarded(std::function<void()> begin) {
     _lastError = ErrorType::NotLoaded;
   }
   if (_lastError != ErrorType::None) {
-    engine::Log::Info("AdManager.ShowRewarded: {}", ToString(_lastError));
+    Tessel::LogLine(engine::LogLevel::Info, "AdManager.ShowRewarded: {}", ToString(_lastError));
   } else {
     while (_state != StateType::Idle) co_yield nullptr;
     // A request turned away meanwhile (AlreadyPlaying) must not change this show's outcome.
@@ -547,16 +569,19 @@ void AdManager::TrySendLoadFail(const char* name) {
   const int bucket = CeilToLog10(rewardedLoadFailCount + interstitialLoadFailCount);
   if (bucket > lastSendCeiledLoadFail) {
     // Nothing to show is an everyday outcome of loading (no fill, a failed load being retried).
-    SendError(fmt::format("{} notLoaded failCount < {}", name, bucket), engine::LogLevel::Warning);
+    Tessel::LogLineBuffer message;
+    fmt::format_to(std::back_inserter(message), "{} notLoaded failCount < {}", name, bucket);
+    SendError(std::string_view(message.data(), message.size()), engine::LogLevel::Warning);
     lastSendCeiledLoadFail = bucket;
   }
 }
 
-void AdManager::SendError(const std::string& message, engine::LogLevel level) {
-  std::string text = "AdManager: " + message;
-  if (timeoutCount > 0) text += " timeout=" + std::to_string(timeoutCount);
-  if (IsDisconnected()) text += " disconnected";
-  engine::Log::ServiceReport(level, text);
+void AdManager::SendError(std::string_view message, engine::LogLevel level) {
+  Tessel::LogLineBuffer text;
+  fmt::format_to(std::back_inserter(text), "AdManager: {}", message);
+  if (timeoutCount > 0) fmt::format_to(std::back_inserter(text), " timeout={}", timeoutCount);
+  if (IsDisconnected()) fmt::format_to(std::back_inserter(text), " disconnected");
+  engine::Log::ServiceReport(level, std::string_view(text.data(), text.size()));
 }
 
 void AdManager::Report(const char* words) { SendError(std::string(words) + ToString(_state)); }
@@ -672,12 +697,13 @@ void AdManager::OnAdComplete(bool isInterstitial) {
   std::int32_t& count = isInterstitial ? _saveData->interstitialCount : _saveData->rewardedCount;
   if (count < INT32_MAX) ++count;
   try {
-    Tessel::WeakEncrypter::Bytes bytes = Tessel::WeakEncrypter::Encrypt(_saveData->ToJson(), SaveFileEncryptionKey);
+    _saveData->WriteJson(_saveText);
+    Tessel::WeakEncrypter::EncryptInto(_saveText, SaveFileEncryptionKey, _saveBytes);
     if (!fileWriter) fileWriter = std::make_unique<Tessel::FileWriter>();
-    fileWriter->SaveAsync(Tessel::SaveDataPathUtil::MakeFullPath(engine().storage(), SaveFileName), std::move(bytes),
-                          [](std::exception_ptr e) {
-                            if (e) engine::Log::Error("AdManager: {}", Tessel::DescribeException(e));
-                          });
+    if (_saveFilePath.empty()) _saveFilePath = Tessel::SaveDataPathUtil::MakeFullPath(engine().storage(), SaveFileName);
+    fileWriter->SaveCopyAsync(_saveFilePath, _saveBytes, [](std::exception_ptr e) {
+      if (e) engine::Log::Error("AdManager: {}", Tessel::DescribeException(e));
+    });
   } catch (const std::exception& e) {
     engine::Log::Exception(e);
   }
@@ -686,7 +712,9 @@ void AdManager::OnAdComplete(bool isInterstitial) {
     if (!tenjinApiKey.empty())
       if (sdk::AttributionService* service = Attribution())
         if (sdk::AttributionInstance* instance = service->GetInstance(tenjinApiKey)) instance->UpdateConversionValue(value);
-    engine::Log::ServiceReport(engine::LogLevel::Info, fmt::format("Send Conversion Value: {}", value));
+    char line[48];
+    const auto written = fmt::format_to_n(line, sizeof line, "Send Conversion Value: {}", value);
+    engine::Log::ServiceReport(engine::LogLevel::Info, std::string_view(line, written.size));
   }
 }
 

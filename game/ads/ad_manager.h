@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -89,6 +90,9 @@ class AdManager : public engine::ComponentBase<AdManager> {
     // rewarded × 1.2 + interstitial, rounded, at most 63.
     int ConversionValue() const;
     std::string ToJson() const;
+    // The same text as ToJson, written over `out` (its storage kept, so that a record written again
+    // allocates nothing).
+    void WriteJson(std::string& out) const;
     // Throws on malformed text.
     static SaveData FromJson(const std::string& text);
   };
@@ -229,7 +233,7 @@ class AdManager : public engine::ComponentBase<AdManager> {
   // The manager's report of trouble: errors for what should not happen (a show while one runs,
   // callbacks out of order, a stalled show), warnings for an advertisement that was not there or
   // could not be shown, which everyday play meets and gets over.
-  void SendError(const std::string& message, engine::LogLevel level = engine::LogLevel::Error);
+  void SendError(std::string_view message, engine::LogLevel level = engine::LogLevel::Error);
   void Report(const char* words);
   void SetShowError(ErrorType e) { _lastError = _showError = e; }
   sdk::AdMediation& Mediation();
@@ -263,6 +267,10 @@ class AdManager : public engine::ComponentBase<AdManager> {
   float showWatchdog_ = 0;  // seconds counted in the current waiting or playing state
   std::unique_ptr<Tessel::FileWriter> fileWriter;
   std::optional<SaveData> _saveData;
+  // The statistics file's path and the buffers of its last write, kept for the next one.
+  std::string _saveFilePath;
+  std::string _saveText;
+  std::vector<std::uint8_t> _saveBytes;
   std::unique_ptr<Tessel::ManualCoroutine> coroutine;
 
   bool _reportReadyOnInitialize = true;

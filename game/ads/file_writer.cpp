@@ -23,26 +23,70 @@ void FileWriter::SaveAsync(std::string path, std::string_view text, OnComplete o
 }
 
 void FileWriter::SaveAsync(std::string path, Bytes bytes, OnComplete onComplete) {
-  Job job;
-  job.item = Item{std::move(path), std::move(bytes), std::move(onComplete)};
-  Enqueue(std::move(job));
+  std::list<Job> node;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    node = TakeSpareLocked();
+  }
+  Job& job = node.front();
+  job.read = false;
+  job.item.path = std::move(path);
+  job.item.bytes = std::move(bytes);
+  job.item.onComplete = std::move(onComplete);
+  Enqueue(std::move(node));
+}
+
+void FileWriter::SaveCopyAsync(std::string_view path, std::span<const std::uint8_t> bytes, OnComplete onComplete) {
+  std::list<Job> node;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    node = TakeSpareLocked();
+  }
+  Job& job = node.front();
+  job.read = false;
+  job.item.path.assign(path);
+  job.item.bytes.assign(bytes.begin(), bytes.end());
+  job.item.onComplete = std::move(onComplete);
+  Enqueue(std::move(node));
 }
 
 void FileWriter::LoadBinaryAsync(std::string path, OnLoaded onLoaded, std::uint64_t maxBytes) {
-  Job job;
+  std::list<Job> node(1);  // a job of its own: the kept ones are for writes
+  Job& job = node.front();
   job.read = true;
   job.maxBytes = maxBytes;
   job.item.path = std::move(path);
   job.onLoaded = std::move(onLoaded);
-  Enqueue(std::move(job));
+  Enqueue(std::move(node));
 }
 
-void FileWriter::Enqueue(Job job) {
+void FileWriter::Reserve(std::size_t pathBytes, std::size_t contentBytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Job& job = spare_.emplace_front();
+  job.item.path.reserve(pathBytes);
+  job.item.bytes.reserve(contentBytes);
+  done_.reserve(4);
+  ready_.reserve(4);
+}
+
+std::list<FileWriter::Job> FileWriter::TakeSpareLocked() {
+  std::list<Job> node;
+  if (spare_.empty()) node.emplace_back();
+  else node.splice(node.end(), spare_, spare_.begin());
+  return node;
+}
+
+void FileWriter::Enqueue(std::list<Job> node) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    queue.push_back(std::move(job));
+    queue.splice(queue.end(), node);
   }
   wake_.notify_all();
+}
+
+void FileWriter::Completion::Run() {
+  if (onLoaded) onLoaded(std::move(loaded), error);
+  else if (onComplete) onComplete(error);
 }
 
 size_t FileWriter::pendingCount() const {
@@ -72,40 +116,54 @@ void FileWriter::Run() {
       if (queue.empty()) return;  // stopping with nothing left
       job = &queue.front();       // stays at the head (and in place) until carried out
     }
-    std::function<void()> completion;
+    Completion completion;
     if (job->read) {
-      std::exception_ptr error;
-      std::optional<Bytes> bytes = ReadWhole(job->item.path, job->maxBytes, error);
-      if (job->onLoaded)
-        completion = [cb = std::move(job->onLoaded), b = std::move(bytes), error]() mutable { cb(std::move(b), error); };
+      completion.loaded = ReadWhole(job->item.path, job->maxBytes, completion.error);
+      completion.onLoaded = std::move(job->onLoaded);
+      job->onLoaded = nullptr;
     } else {
-      std::exception_ptr error;
       try {
         engine::Storage::WriteFileAtomic(
             job->item.path,
             std::string_view(reinterpret_cast<const char*>(job->item.bytes.data()), job->item.bytes.size()));
       } catch (...) {
-        error = std::current_exception();
+        completion.error = std::current_exception();
       }
-      if (job->item.onComplete) completion = [cb = std::move(job->item.onComplete), error] { cb(error); };
+      completion.onComplete = std::move(job->item.onComplete);
+      job->item.onComplete = nullptr;
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (completion) done_.push_back(std::move(completion));
-      queue.pop_front();
+      if (completion.onComplete || completion.onLoaded) done_.push_back(std::move(completion));
+      // Writes are kept for the next writes; a read (made at start-up) has no buffer worth keeping.
+      if (job->read) queue.pop_front();
+      else spare_.splice(spare_.end(), queue, queue.begin());
       if (queue.empty()) drained_.notify_all();
     }
   }
 }
 
 void FileWriter::Pump() {
-  std::vector<std::function<void()>> ready;
+  // A completion may queue more work or pump again; a nested pump runs its own list.
+  std::vector<Completion> nested;
+  std::vector<Completion>& ready = pumping_ ? nested : ready_;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (done_.empty()) return;  // the usual frame: nothing to do, nothing allocated
+    if (done_.empty()) return;  // the usual frame: nothing to do
     ready.swap(done_);
   }
-  for (auto& f : ready) f();  // a completion may queue more work or pump again
+  const bool outer = !pumping_;
+  pumping_ = true;
+  struct Done {
+    FileWriter& self;
+    std::vector<Completion>& ran;
+    bool outer;
+    ~Done() {
+      ran.clear();
+      if (outer) self.pumping_ = false;
+    }
+  } done{*this, ready, outer};
+  for (Completion& c : ready) c.Run();
 }
 
 void FileWriter::Flush() {

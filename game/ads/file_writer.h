@@ -10,13 +10,19 @@
 // Completions never run on the worker: they wait until the owner calls Pump() from the main thread
 // (the advertisement manager does so once per frame). Flush() waits for the queue to drain and then
 // pumps, for tear-down and tests.
+//
+// Write jobs carried out are kept with their buffers for the next writes: once the busiest moment so
+// far has been met (or Reserve has made room ahead), SaveCopyAsync and Pump allocate nothing (a path
+// or content longer than any before grows its buffer).
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -47,6 +53,11 @@ class FileWriter {
   // The text as UTF-8 bytes.
   void SaveAsync(std::string path, std::string_view text, OnComplete onComplete);
   void SaveAsync(std::string path, Bytes bytes, OnComplete onComplete);
+  // The same with `path` and `bytes` copied into the storage of a job carried out before.
+  void SaveCopyAsync(std::string_view path, std::span<const std::uint8_t> bytes, OnComplete onComplete);
+  // Keeps a job ready with room for a path of `pathBytes` and content of `contentBytes`, so that the
+  // first SaveCopyAsync within those sizes allocates nothing either.
+  void Reserve(std::size_t pathBytes, std::size_t contentBytes);
   // Reads a whole file. A file larger than `maxBytes`, a folder or a device is refused before
   // anything is read: the completion gets no bytes and the error.
   void LoadBinaryAsync(std::string path, OnLoaded onLoaded, std::uint64_t maxBytes = kDefaultReadLimit);
@@ -66,14 +77,27 @@ class FileWriter {
     Item item;
     OnLoaded onLoaded;
   };
-  void Enqueue(Job job);
+  // A job's outcome, waiting for the main thread.
+  struct Completion {
+    OnComplete onComplete;
+    OnLoaded onLoaded;
+    std::optional<Bytes> loaded;
+    std::exception_ptr error;
+    void Run();
+  };
+  // A job node of `spare_` (a new one when none is left), to be filled and then queued.
+  std::list<Job> TakeSpareLocked();
+  void Enqueue(std::list<Job> node);
   void Run();
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable drained_;
-  std::deque<Job> queue;                       // head = the job being carried out
-  std::vector<std::function<void()>> done_;    // completions waiting for the main thread
+  std::list<Job> queue;                // head = the job being carried out
+  std::list<Job> spare_;               // jobs carried out, their buffers kept for the next ones
+  std::vector<Completion> done_;       // completions waiting for the main thread
+  std::vector<Completion> ready_;      // the completions Pump is running
+  bool pumping_ = false;
   bool stop_ = false;
   std::thread worker_;
 };

@@ -97,8 +97,8 @@ void MaxSdkWrapperDummy::LoadInterstitial() {
     interstitialLoadState = LoadState::Loading;
   } else {
     // A load asked for while one runs or one is ready changes nothing, as with the SDK.
-    engine::Log::ServiceReport(engine::LogLevel::Info,
-                               fmt::format("MaxSdkWrapperDummy.LoadInterstitial : busy! {}", Name(interstitialLoadState)));
+    ServiceReportLine(engine::LogLevel::Info, "MaxSdkWrapperDummy.LoadInterstitial : busy! {}",
+                      Name(interstitialLoadState));
   }
 }
 
@@ -107,8 +107,7 @@ void MaxSdkWrapperDummy::LoadRewarded() {
     rewardedLoadTimer = 0.5f + Random01() * 2.5f;
     rewardedLoadState = LoadState::Loading;
   } else {
-    engine::Log::ServiceReport(engine::LogLevel::Info,
-                               fmt::format("MaxSdkWrapperDummy.LoadRewarded : busy! {}", Name(rewardedLoadState)));
+    ServiceReportLine(engine::LogLevel::Info, "MaxSdkWrapperDummy.LoadRewarded : busy! {}", Name(rewardedLoadState));
   }
 }
 

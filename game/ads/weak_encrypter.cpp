@@ -8,11 +8,18 @@
 namespace Tessel {
 
 WeakEncrypter::Bytes WeakEncrypter::Encrypt(std::string_view text, std::optional<std::string_view> key) {
+  Bytes out;
+  EncryptInto(text, key, out);
+  return out;
+}
+
+void WeakEncrypter::EncryptInto(std::string_view text, std::optional<std::string_view> key, Bytes& out) {
   if (!key || key->empty()) {
     engine::Log::Warning("WeakEncrypter.Encrypt() : no key. return plain text.");
-    return Bytes(text.begin(), text.end());
+    out.assign(text.begin(), text.end());
+    return;
   }
-  Bytes out(4 + text.size());
+  out.resize(4 + text.size());
   std::uint32_t hash = kHashStart;
   for (size_t i = 0; i < text.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(static_cast<std::uint8_t>(text[i]) ^
@@ -24,7 +31,6 @@ WeakEncrypter::Bytes WeakEncrypter::Encrypt(std::string_view text, std::optional
   out[1] = static_cast<std::uint8_t>(hash >> 16);
   out[2] = static_cast<std::uint8_t>(hash >> 8);
   out[3] = static_cast<std::uint8_t>(hash);
-  return out;
 }
 
 std::optional<std::string> WeakEncrypter::Decrypt(const Bytes* encrypted, std::optional<std::string_view> key) {

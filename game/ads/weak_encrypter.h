@@ -35,6 +35,8 @@ class WeakEncrypter {
 
   // No key (none or empty): the plain UTF-8 bytes, without a checksum, and a warning.
   static Bytes Encrypt(std::string_view text, std::optional<std::string_view> key);
+  // The same bytes, written over `out` (its storage kept between calls).
+  static void EncryptInto(std::string_view text, std::optional<std::string_view> key, Bytes& out);
   // None for fewer than four bytes or a checksum that does not match. No key: the bytes as text.
   static std::optional<std::string> Decrypt(const Bytes* encrypted, std::optional<std::string_view> key);
   static std::uint32_t UpdateHash(std::uint32_t prev, std::uint8_t newByte) {

@@ -26,6 +26,10 @@ FirebaseManager::FirebaseManager(engine::Engine& engine)
     : _fileWriter(std::make_shared<Tessel::FileWriter>()),
       _firebaseWrapper(std::make_unique<Tessel::FirebaseWrapper>(
           engine, _fileWriter, Tessel::FirebaseWrapper::MakeDefaultCachePath(engine.storage()))) {
+  for (sdk::AnalyticsParameter& p : _parameters) {
+    p.name.reserve(32);
+    p.stringValue.reserve(32);
+  }
   _firebaseWrapper->Initialize(true);
 }
 
@@ -50,32 +54,59 @@ std::vector<FirebaseManager::Param> FirebaseManager::GetParam(const Data& data) 
 }
 
 std::vector<FirebaseManager::Param> FirebaseManager::GetParam(const Data& data, DateTimeUtil::DateTime nowUtc) {
+  std::array<sdk::AnalyticsParameter, kParameterCount> written;
+  WriteParameters(data, nowUtc, written);
+  std::vector<Param> params;
+  params.reserve(kParameterCount);
+  for (const sdk::AnalyticsParameter& p : written) {
+    if (p.isString) params.emplace_back(p.name, std::optional<std::string>(p.stringValue));
+    else params.emplace_back(p.name, static_cast<std::int32_t>(p.intValue));
+  }
+  return params;
+}
+
+void FirebaseManager::WriteParameters(const Data& data, DateTimeUtil::DateTime nowUtc,
+                                      std::array<sdk::AnalyticsParameter, kParameterCount>& out) {
   const UserData& user = data.user;
   const double days =
       std::chrono::duration<double>(nowUtc - DateTimeUtil::ToDateTime(user.installTime)).count() / 86400.0;
-  return {
-      Param("os", user.os),
-      Param("install_version", user.installVersion),
-      Param("level", user.level),
-      Param("loop_level", user.loopLevel),
-      Param("total_start_level", user.totalStartLevel),
-      Param("total_clear_level", user.totalClearLevel),
-      Param("total_fail_level", user.totalFailLevel),
-      Param("total_start_ad", user.totalStartAd),
-      Param("total_end_ad", user.totalEndAd),
-      Param("play_time", TruncateToInt(user.totalPlayTime)),
-      Param("total_days", TruncateToInt(days)),
-      Param("gdpr_accepted", user.gdprAccepted ? 1 : 0),
-      Param("test0", user.test0),
-      Param("test1", user.test1),
-      Param("test2", user.test2),
-      Param("test3", user.test3),
+  std::size_t next = 0;
+  auto text = [&](const char* name, std::string_view value) {
+    sdk::AnalyticsParameter& p = out[next++];
+    p.name.assign(name);
+    p.isString = true;
+    p.stringValue.assign(value.substr(0, Tessel::Utf16CutBytes(value, Tessel::FirebaseWrapper::kMaxStringLength)));
+    p.intValue = 0;
   };
+  auto number = [&](const char* name, std::int32_t value) {
+    sdk::AnalyticsParameter& p = out[next++];
+    p.name.assign(name);
+    p.isString = false;
+    p.stringValue.clear();
+    p.intValue = value;
+  };
+  text("os", user.os);
+  text("install_version", user.installVersion);
+  number("level", user.level);
+  number("loop_level", user.loopLevel);
+  number("total_start_level", user.totalStartLevel);
+  number("total_clear_level", user.totalClearLevel);
+  number("total_fail_level", user.totalFailLevel);
+  number("total_start_ad", user.totalStartAd);
+  number("total_end_ad", user.totalEndAd);
+  number("play_time", TruncateToInt(user.totalPlayTime));
+  number("total_days", TruncateToInt(days));
+  number("gdpr_accepted", user.gdprAccepted ? 1 : 0);
+  text("test0", user.test0);
+  text("test1", user.test1);
+  text("test2", user.test2);
+  text("test3", user.test3);
 }
 
 void FirebaseManager::Send(const char* logLine, const char* eventName, const Data& data) {
   engine::Log::Info(logLine);
-  _firebaseWrapper->AddEvent(std::optional<std::string>(eventName), GetParam(data));
+  WriteParameters(data, std::chrono::system_clock::now(), _parameters);
+  _firebaseWrapper->SendEvent(eventName, _parameters);
 }
 
 void FirebaseManager::StartLevel(const Data& data) { Send("[FirebaseManager.StartLevel]", "ts_start_level", data); }

@@ -5,6 +5,8 @@
 // advertisement on screen), each sending a "ts_" event with the same sixteen parameters: a snapshot
 // of the player's counters and experiment groups. Events wait in the wrapper until the service is
 // ready and the user property is set, which CoLoad does once the wrapper is ready.
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,8 +51,13 @@ class FirebaseManager {
   void OpenNotification(const std::string& messageId);
 
   // The sixteen parameters, in their fixed order, from the user record as it is now.
+  static constexpr std::size_t kParameterCount = 16;
   static std::vector<Param> GetParam(const Data& data);
   static std::vector<Param> GetParam(const Data& data, DateTimeUtil::DateTime nowUtc);
+  // The same as the service's parameters, written over `out` (names included), so that parameters
+  // written again into the same array allocate nothing.
+  static void WriteParameters(const Data& data, DateTimeUtil::DateTime nowUtc,
+                              std::array<sdk::AnalyticsParameter, kParameterCount>& out);
 
   Tessel::FirebaseWrapper& firebaseWrapper() { return *_firebaseWrapper; }
 
@@ -59,4 +66,5 @@ class FirebaseManager {
 
   std::shared_ptr<Tessel::FileWriter> _fileWriter;
   std::unique_ptr<Tessel::FirebaseWrapper> _firebaseWrapper;
+  std::array<sdk::AnalyticsParameter, kParameterCount> _parameters;  // the last event's, kept for the next
 };

@@ -104,7 +104,9 @@ int Utf16Length(std::string_view text) {
   return units;
 }
 
-std::string CutToUtf16Units(std::string_view text, int units) {
+std::string CutToUtf16Units(std::string_view text, int units) { return std::string(text.substr(0, Utf16CutBytes(text, units))); }
+
+std::size_t Utf16CutBytes(std::string_view text, int units) {
   int used = 0;
   size_t i = 0;
   while (i < text.size()) {
@@ -115,7 +117,7 @@ std::string CutToUtf16Units(std::string_view text, int units) {
     used += u;
     i += bytes;
   }
-  return std::string(text.substr(0, i));
+  return i;
 }
 
 // --- Param --------------------------------------------------------------------------------------
@@ -305,6 +307,27 @@ void FirebaseWrapper::AddEvent(std::optional<std::string> customEventName, std::
   if (!_analyticsInitializing && !_analyticsReady) return;
   _eventQueue.emplace_back(std::move(customEventName), std::move(parameters));
   TrySendFirebase();
+}
+
+void FirebaseWrapper::SendEvent(std::string_view customEventName,
+                                std::span<const sdk::AnalyticsParameter> parameters) {
+  if (!_analyticsInitializing && !_analyticsReady) return;
+  if (_analyticsReady && _userProperty && _eventQueue.empty()) {
+    if (!_sdk) _sdk = Service(_engine);
+    if (_sdk) {
+      _userProperty->Send(*_sdk);
+      if (parameters.empty()) _sdk->LogEvent(customEventName);
+      else _sdk->LogEvent(customEventName, parameters);
+      return;
+    }
+  }
+  std::vector<Param> queued;
+  queued.reserve(parameters.size());
+  for (const sdk::AnalyticsParameter& p : parameters) {
+    if (p.isString) queued.emplace_back(p.name, std::optional<std::string>(p.stringValue));
+    else queued.emplace_back(p.name, static_cast<std::int32_t>(p.intValue));
+  }
+  AddEvent(std::optional<std::string>(customEventName), std::move(queued));
 }
 
 void FirebaseWrapper::AddErrorEvent(std::string message) {

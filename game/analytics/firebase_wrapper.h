@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -127,6 +128,10 @@ class FirebaseWrapper {
   void Initialize(bool fetchForced);
   void AddEvent(EventType eventType, std::vector<Param> parameters);
   void AddEvent(std::optional<std::string> customEventName, std::vector<Param> parameters);
+  // A custom event given as the service's parameters (string values already cut to
+  // kMaxStringLength): sent at once when nothing is queued before it and the service is ready, so
+  // that it allocates nothing; queued as AddEvent queues it otherwise.
+  void SendEvent(std::string_view customEventName, std::span<const sdk::AnalyticsParameter> parameters);
   void AddErrorEvent(std::string message);
   // Replaces the user properties with a new, unsent record over `pairs`, then tries to send.
   void SetUserProperty(Pairs pairs);
@@ -224,6 +229,8 @@ class FirebaseWrapper {
 // Cuts a UTF-8 text to at most `units` UTF-16 code units (a character outside the basic plane
 // counts two and is never split; a byte that is not valid UTF-8 counts one).
 std::string CutToUtf16Units(std::string_view text, int units);
+// The length in bytes of that cut.
+std::size_t Utf16CutBytes(std::string_view text, int units);
 // Number of UTF-16 code units of a UTF-8 text, counted as above.
 int Utf16Length(std::string_view text);
 

@@ -5,6 +5,11 @@
 #include "game/combat/bullet.h"
 #include "game/combat/crack_textures.h"
 
+void Block::StartLevel() {
+  被弾数 = 破壊度 * 破壊被弾数;
+  BlockLook::Prepare(*this);
+}
+
 void Block::OnCollisionEnter(const engine::Collision& collision) {
   // Only a bullet's body counts; anything else just pushes the block.
   if (!collision.rigidbody || !collision.rigidbody->GetComponent<Bullet>()) return;

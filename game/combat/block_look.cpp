@@ -1,6 +1,9 @@
 #include "game/combat/block_look.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/render/material.h"
@@ -9,20 +12,72 @@
 
 namespace BlockLook {
 
+namespace {
+
+// Material copies worn by blocks, one store per engine. The store holds every copy it made; a copy
+// that only the store holds is free.
+class MaterialStore {
+ public:
+  static MaterialStore& Of(engine::Engine& engine) {
+    if (auto* store = engine.Get<MaterialStore>()) return *store;
+    auto made = std::make_shared<MaterialStore>();
+    engine.Provide<MaterialStore>(made);
+    return *made;
+  }
+
+  // True when `m` is a copy of this store worn by one renderer only.
+  bool WornByOneOnly(const std::shared_ptr<engine::Material>& m) const {
+    return m.use_count() == 2 && std::any_of(copies_.begin(), copies_.end(), [&](const auto& c) { return c == m; });
+  }
+
+  // A free copy made equal to `source` (a default material when none).
+  std::shared_ptr<engine::Material> CopyOf(const engine::Material* source) {
+    for (const auto& c : copies_)
+      if (c.use_count() == 1) {
+        if (source) *c = *source;  // an assignment: the copy keeps its own storage
+        else *c = engine::Material();
+        return c;
+      }
+    copies_.push_back(source ? std::make_shared<engine::Material>(*source) : std::make_shared<engine::Material>());
+    return copies_.back();
+  }
+
+  void Prepare(long frame) {
+    if (frame != frame_) {
+      frame_ = frame;
+      prepared_ = 0;
+    }
+    ++prepared_;
+    const auto free = static_cast<std::size_t>(
+        std::count_if(copies_.begin(), copies_.end(), [](const auto& c) { return c.use_count() == 1; }));
+    if (free < prepared_) copies_.push_back(std::make_shared<engine::Material>());
+  }
+
+ private:
+  std::vector<std::shared_ptr<engine::Material>> copies_;
+  long frame_ = -1;
+  std::size_t prepared_ = 0;  // blocks set up in frame_
+};
+
+}  // namespace
+
 void Wear(engine::Component& block, std::shared_ptr<engine::Texture> texture) {
   auto* renderer = block.GetComponent<engine::Renderer>();
   if (!renderer) return;
   const std::shared_ptr<engine::Material>& shared = renderer->sharedMaterial();
+  MaterialStore& store = MaterialStore::Of(block.engine());
   // A material this renderer alone holds is already the block's own copy: change it in place, so
   // a block hit again and again allocates nothing.
-  if (shared && shared.use_count() == 1) {
+  if (shared && (shared.use_count() == 1 || store.WornByOneOnly(shared))) {
     shared->set_mainTexture(std::move(texture));
     return;
   }
-  auto copy = shared ? std::make_shared<engine::Material>(*shared) : std::make_shared<engine::Material>();
+  std::shared_ptr<engine::Material> copy = store.CopyOf(shared.get());
   copy->set_mainTexture(std::move(texture));
   renderer->set_sharedMaterial(std::move(copy));
 }
+
+void Prepare(engine::Component& block) { MaterialStore::Of(block.engine()).Prepare(block.engine().time().frameCount()); }
 
 std::shared_ptr<engine::Texture> Crack(engine::Component& block, std::string_view path) {
   // The path's text is kept between calls, so a crack shown again allocates nothing for it.

@@ -23,8 +23,9 @@ class Block : public engine::ComponentBase<Block, BlockBase>, public IStartLevel
   int 被弾数 = 0;  // bullet hits counted
   int 破壊被弾数 = 3;  // hits per stage, from the level set
 
-  // An authored stage starts with the hits it stands for; the authored look stays until the first hit.
-  void StartLevel() override { 被弾数 = 破壊度 * 破壊被弾数; }
+  // An authored stage starts with the hits it stands for; the authored look stays until the first
+  // hit, for which a material copy is made ready now.
+  void StartLevel() override;
   // A bullet's body counts one hit; with a positive 破壊被弾数 the stage follows the hits.
   void OnCollisionEnter(const engine::Collision& collision) override;
   // Puts a copy of the shared material on the renderer with the stage's texture: none (plain white)

@@ -16,26 +16,35 @@ SaveWriter::~SaveWriter() {
   thread_.join();
 }
 
-SaveWriter::Ticket SaveWriter::Write(std::filesystem::path path, std::string bytes) {
-  return Queue(Job{std::move(path), std::move(bytes), nullptr, 0, 0});
+SaveWriter::Ticket SaveWriter::Write(const std::filesystem::path& path, std::string bytes) {
+  return Queue(path, std::move(bytes), nullptr);
 }
 
-SaveWriter::Ticket SaveWriter::Write(std::filesystem::path path, std::function<std::string()> render) {
-  return Queue(Job{std::move(path), std::string(), std::move(render), 0, 0});
+SaveWriter::Ticket SaveWriter::Write(const std::filesystem::path& path, std::function<std::string()> render) {
+  return Queue(path, std::string(), std::move(render));
 }
 
-SaveWriter::Ticket SaveWriter::Queue(Job job) {
+SaveWriter::Ticket SaveWriter::Queue(const std::filesystem::path& path, std::string bytes,
+                                     std::function<std::string()> render) {
   Ticket ticket;
   {
     std::lock_guard lock(mutex_);
     ticket = nextTicket_++;
+    std::list<Job> node;
+    if (spare_.empty()) node.emplace_back();
+    else node.splice(node.end(), spare_, spare_.begin());
+    Job& job = node.front();
+    job.path = path;
+    job.bytes = std::move(bytes);
+    job.render = std::move(render);
     job.first = job.last = ticket;
-    auto same = std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.path == job.path; });
+    auto same = std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.path == path; });
     if (same != queue_.end()) {
       job.first = same->first;
-      queue_.erase(same);
+      same->render = nullptr;
+      spare_.splice(spare_.end(), queue_, same);
     }
-    queue_.push_back(std::move(job));
+    queue_.splice(queue_.end(), node);
   }
   changed_.notify_all();
   return ticket;
@@ -73,8 +82,9 @@ void SaveWriter::Run() {
   while (true) {
     changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
     if (queue_.empty()) return;  // stopping, and every queued write is done
-    Job job = std::move(queue_.front());
-    queue_.pop_front();
+    std::list<Job> current;
+    current.splice(current.end(), queue_, queue_.begin());
+    Job& job = current.front();
     running_ = job.first;
     lock.unlock();
 
@@ -92,8 +102,10 @@ void SaveWriter::Run() {
       result.message = e.what();
     }
 
+    job.render = nullptr;
     lock.lock();
     running_ = 0;
+    spare_.splice(spare_.end(), current);
     results_.push_back(std::move(result));
     changed_.notify_all();
   }

@@ -7,10 +7,12 @@
 // asking thread collects it with TakeResults.
 //
 // Tickets number the writes asked for, from 1. Destroying the writer finishes every write still
-// queued before its thread stops.
+// queued before its thread stops. Jobs done are kept with their buffers for the next writes, so a
+// write asked for once the busiest moment so far has been met allocates nothing on the asking
+// thread beyond what its arguments bring.
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -35,10 +37,10 @@ class SaveWriter {
   SaveWriter& operator=(const SaveWriter&) = delete;
 
   // Queues `bytes` for `path` and returns its ticket.
-  Ticket Write(std::filesystem::path path, std::string bytes);
+  Ticket Write(const std::filesystem::path& path, std::string bytes);
   // The same with the content made on the writer thread by `render`, so that the asking thread
   // does not spend the time (an error it throws fails the write like a storage error).
-  Ticket Write(std::filesystem::path path, std::function<std::string()> render);
+  Ticket Write(const std::filesystem::path& path, std::function<std::string()> render);
   // True once the write of `ticket`, or a newer write of the same file that replaced it, is done
   // (written or failed).
   bool Done(Ticket ticket) const;
@@ -58,14 +60,15 @@ class SaveWriter {
     Ticket last = 0;   // the ticket of its content
   };
 
-  Ticket Queue(Job job);
+  Ticket Queue(const std::filesystem::path& path, std::string bytes, std::function<std::string()> render);
   void Run();
   // The oldest ticket still queued or being written; none (the next ticket) when idle.
   Ticket OldestUnfinishedLocked() const;
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
-  std::deque<Job> queue_;
+  std::list<Job> queue_;
+  std::list<Job> spare_;  // jobs done, their buffers kept for the next writes
   Ticket running_ = 0;  // `first` of the job being written, 0 when none
   Ticket nextTicket_ = 1;
   std::vector<Result> results_;

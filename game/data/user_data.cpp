@@ -378,10 +378,26 @@ void UserData::Save() const {
 }
 
 void UserData::QueueWrite() const {
-  if (!_writer.writer) _writer.writer = std::make_unique<SaveWriter>();
-  // The line is made on the writer thread from a copy of the record as it is now.
-  _writer.last = _writer.writer->Write(engine::Engine::Current().storage().FullPath(kPath), [record = *this] {
-    std::string text = record.ToJson().dump();
+  if (!_writer.writer) {
+    _writer.path = engine::Engine::Current().storage().FullPath(kPath);
+    _writer.results.reserve(4);
+    _writer.snapshots.reserve(4);
+    for (int i = 0; i < 2; ++i) _writer.snapshots.push_back(Snapshot{std::make_unique<UserData>(), 0});
+    _writer.writer = std::make_unique<SaveWriter>();
+  }
+  // The line is made on the writer thread from a copy of the record as it is now, kept in a
+  // snapshot that no write under way still reads.
+  Snapshot* free = nullptr;
+  for (Snapshot& s : _writer.snapshots)
+    if (_writer.writer->Done(s.ticket)) {
+      free = &s;
+      break;
+    }
+  if (!free) free = &_writer.snapshots.emplace_back(Snapshot{std::make_unique<UserData>(), 0});
+  *free->record = *this;
+  const UserData* record = free->record.get();
+  free->ticket = _writer.last = _writer.writer->Write(_writer.path, [record] {
+    std::string text = record->ToJson().dump();
     text += '\n';
     return text;
   });
@@ -399,7 +415,8 @@ void UserData::OnWriteFailed(const SaveWriter::Result& result) const {
 
 void UserData::CollectSaves() const {
   if (!_writer.writer) return;
-  std::vector<SaveWriter::Result> results;
+  std::vector<SaveWriter::Result>& results = _writer.results;
+  results.clear();
   _writer.writer->TakeResults(results);
   for (const SaveWriter::Result& r : results) {
     if (!r.ok) {

@@ -147,16 +147,35 @@ class UserData {
   static std::optional<UserData> FromText(std::string_view text, int* badMembers, std::string* error);
 
  private:
-  // The record's own writer thread, made at the first write. A copy of the record starts without
-  // one (it makes its own); a move takes it along.
+  // A copy of the record handed to the writer thread, free again once the write of `ticket` is done.
+  struct Snapshot {
+    std::unique_ptr<UserData> record;
+    SaveWriter::Ticket ticket = 0;
+  };
+  // The record's own writer thread, made at the first write, with the file's path, the copies the
+  // writes are made from and the outcomes being read: all kept, so that a write asked for once as
+  // many are under way as ever before allocates nothing. A copy of the record starts without one
+  // (it makes its own); a move takes it along.
   struct WriterSlot {
+    std::vector<Snapshot> snapshots;  // before the writer: they outlive its last write
+    std::filesystem::path path;
+    std::vector<SaveWriter::Result> results;
     std::unique_ptr<SaveWriter> writer;
     SaveWriter::Ticket last = 0;  // the newest ticket queued through this slot
     WriterSlot() = default;
     WriterSlot(const WriterSlot&) {}
     WriterSlot& operator=(const WriterSlot&) { return *this; }
     WriterSlot(WriterSlot&&) = default;
-    WriterSlot& operator=(WriterSlot&&) = default;
+    WriterSlot& operator=(WriterSlot&& other) noexcept {
+      if (this == &other) return *this;
+      writer.reset();  // finishes the writes that use this slot's copies
+      snapshots = std::move(other.snapshots);
+      path = std::move(other.path);
+      results = std::move(other.results);
+      writer = std::move(other.writer);
+      last = other.last;
+      return *this;
+    }
   };
 
   mutable SaveHealth _save;

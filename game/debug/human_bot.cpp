@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "engine/core/engine.h"
 #include "engine/physics/rigidbody.h"
@@ -62,7 +63,12 @@ const std::vector<std::string>& HumanProfile::Names() {
 }
 
 HumanBot::HumanBot(engine::Engine& engine, std::optional<HumanProfile> profile)
-    : engine_(engine), profile_(std::move(profile)) {}
+    : engine_(engine), profile_(std::move(profile)) {
+  // Room for every enemy of a level, so that a step allocates nothing for what it sees.
+  constexpr std::size_t kEnemies = 64;
+  seen_.reserve(kEnemies);
+  visible_.reserve(kEnemies);
+}
 
 bool HumanBot::PlayOpen() const {
   GameManager* gm = GameManager::instance();

@@ -5,9 +5,9 @@
 
 void EffectReturn::OnEnable() {
   _age = 0;
-  if (!_gathered.value) {
-    gameObject()->GetComponentsInChildren<engine::ParticleSystem>(_systems.value, true);
-    _gathered.value = true;
+  if (!_systems.gathered) {
+    gameObject()->GetComponentsInChildren<engine::ParticleSystem>(_systems.list, true);
+    _systems.gathered = true;
   }
 }
 
@@ -15,7 +15,7 @@ void EffectReturn::Update() {
   _age += engine().time().deltaTime();
   if (_age < minimumLifetime) return;
   bool alive = false;
-  for (engine::ParticleSystem* ps : _systems.value)
+  for (engine::ParticleSystem* ps : _systems.list)
     if (ps->isActiveAndEnabled() && ps->IsAlive()) alive = true;
   if (!alive || _age >= maximumLifetime) gameObject()->ReturnToPool();
 }

@@ -12,7 +12,6 @@
 #include "game/combat/blocks.h"
 #include "game/effects/particle_manager.h"
 #include "game/data/data.h"
-#include "game/flow/manual_coroutine.h"
 #include "game/level/i_start_level.h"
 #include "game/level/level.h"
 #include "game/level/level_asset_manager.h"
@@ -113,11 +112,22 @@ LevelData LevelManager::StartLevel(Data& data, LevelAssetManager& asset) {
 }
 
 void LevelManager::SharkKillPlayer(Data& data, Player& player) {
-  _coShark = std::make_unique<ManualCoroutine>(CoSharkKillPlayer(data, player));
+  _coShark = CoSharkKillPlayer(data, player).ref();
+  AdvanceShark();  // its first part runs at once
 }
 
-void LevelManager::Update() {
-  if (_coShark) _coShark->MoveNext();
+void LevelManager::Update() { AdvanceShark(); }
+
+void LevelManager::AdvanceShark() {
+  // Runs to the routine's next wait for a frame; a value other than a wait advances it again.
+  while (_coShark) {
+    const engine::RoutineRef routine = _coShark;
+    if (!routine->MoveNext()) {
+      if (_coShark == routine) _coShark = nullptr;
+      return;
+    }
+    if (routine->Current().IsNothing()) return;
+  }
 }
 
 engine::Routine LevelManager::CoSharkKillPlayer(Data& data, Player& player) {
@@ -127,7 +137,8 @@ engine::Routine LevelManager::CoSharkKillPlayer(Data& data, Player& player) {
     data.game.level.sharkEating = false;
     co_return;
   }
-  if (engine::Animator* swim = _sharkAnimator.get()) swim->Play("Great_shark_swim");
+  static const std::string kSwim = "Great_shark_swim";
+  if (engine::Animator* swim = _sharkAnimator.get()) swim->Play(kSwim);
   if (auto* follower = shark->GetComponent<engine::PathFollower>()) follower->set_enabled(false);
   engine::Transform* t = shark->transform();
   engine::Vector3 s = t->position();

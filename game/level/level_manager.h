@@ -15,7 +15,6 @@
 class Data;
 class LevelData;
 class LevelAssetManager;
-class ManualCoroutine;
 class Player;
 class ParticleManager;
 namespace engine {
@@ -70,6 +69,9 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
   static constexpr int kWarmSharkEffects = 2;
   engine::Ref<ParticleManager> _sharkParticle1;
   engine::Ref<ParticleManager> _sharkParticle2;
-  std::unique_ptr<ManualCoroutine> _coShark;
+  // The shark's attack under way, advanced once a frame by Update (none when it has ended). Held
+  // as the routine itself: it waits only for the next frame, so it needs no scheduler of its own.
+  engine::RoutineRef _coShark;
+  void AdvanceShark();
   engine::FreshOnCopy<std::vector<engine::Component*>> _startLevelScratch;  // kept storage
 };

@@ -81,11 +81,46 @@ class DesktopAnalytics::Worker {
     double time = 0;
     std::string name;
     std::string value;  // user properties
+    // The first parameterCount entries are the event's; the rest keep their storage for later records.
     std::vector<AnalyticsParameter> parameters;
+    std::size_t parameterCount = 0;
+
+    void SetParameters(std::span<const AnalyticsParameter> given) {
+      if (parameters.size() < given.size()) parameters.resize(given.size());
+      for (std::size_t i = 0; i < given.size(); ++i) {
+        AnalyticsParameter& p = parameters[i];
+        p.name.assign(given[i].name);
+        p.isString = given[i].isString;
+        p.stringValue.assign(given[i].stringValue);
+        p.intValue = given[i].intValue;
+      }
+      parameterCount = given.size();
+    }
   };
 
+  // Records kept for reuse, so that a steady stream of records allocates nothing on the main
+  // thread; kWarmRecords of them are made ready up front, with room for kWarmText characters in
+  // each text and kWarmParameters parameters.
+  static constexpr std::size_t kWarmRecords = 16;
+  static constexpr std::size_t kWarmParameters = 16;
+  static constexpr std::size_t kWarmText = 64;
+
   Worker(std::filesystem::path path, std::chrono::milliseconds window, std::shared_ptr<MainThreadQueue> mainThread)
-      : path_(std::move(path)), window_(window), mainThread_(std::move(mainThread)), thread_([this] { Run(); }) {}
+      : path_(std::move(path)), window_(window), mainThread_(std::move(mainThread)), thread_([this] { Run(); }) {
+    std::lock_guard lock(mutex_);
+    records_.reserve(kWarmRecords);
+    spare_.reserve(kWarmRecords);
+    for (std::size_t i = 0; i < kWarmRecords; ++i) {
+      Record& r = spare_.emplace_back();
+      r.name.reserve(kWarmText);
+      r.value.reserve(kWarmText);
+      r.parameters.resize(kWarmParameters);
+      for (AnalyticsParameter& p : r.parameters) {
+        p.name.reserve(kWarmText);
+        p.stringValue.reserve(kWarmText);
+      }
+    }
+  }
 
   ~Worker() {
     {
@@ -94,6 +129,15 @@ class DesktopAnalytics::Worker {
     }
     wake_.notify_all();
     thread_.join();
+  }
+
+  // A record to fill and hand back through Add: a kept one when there is one.
+  Record Take() {
+    std::lock_guard lock(mutex_);
+    if (spare_.empty()) return Record{};
+    Record r = std::move(spare_.back());
+    spare_.pop_back();
+    return r;
   }
 
   void Add(Record record) {
@@ -131,6 +175,7 @@ class DesktopAnalytics::Worker {
   void Run() {
     Open();
     std::vector<Record> batch;
+    batch.reserve(kWarmRecords);
     std::deque<std::function<void()>> tasks;
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -138,8 +183,7 @@ class DesktopAnalytics::Worker {
       // Gather what comes in shortly after the first record into the same transaction.
       if (!records_.empty() && !stop_ && !flushRequested_)
         wake_.wait_for(lock, window_, [&] { return stop_ || flushRequested_; });
-      batch.assign(std::make_move_iterator(records_.begin()), std::make_move_iterator(records_.end()));
-      records_.clear();
+      batch.swap(records_);
       tasks.swap(tasks_);
       lock.unlock();
       if (!batch.empty()) Write(batch);
@@ -147,6 +191,7 @@ class DesktopAnalytics::Worker {
       lock.lock();
       written_ += batch.size() + tasks.size();
       tasks.clear();
+      for (Record& r : batch) spare_.push_back(std::move(r));
       batch.clear();
       if (records_.empty()) flushRequested_ = false;
       done_.notify_all();
@@ -241,7 +286,7 @@ class DesktopAnalytics::Worker {
         ok = Step(insertEvent_) && ok;
         const sqlite3_int64 eventId = sqlite3_last_insert_rowid(db_);
         int position = 0;
-        for (const AnalyticsParameter& p : r.parameters) {
+        for (const AnalyticsParameter& p : std::span(r.parameters).first(r.parameterCount)) {
           sqlite3_bind_int64(insertParameter_, 1, eventId);
           sqlite3_bind_int(insertParameter_, 2, position++);
           BindText(insertParameter_, 3, p.name);
@@ -274,6 +319,7 @@ class DesktopAnalytics::Worker {
   std::condition_variable wake_;
   std::condition_variable done_;
   std::vector<Record> records_;
+  std::vector<Record> spare_;  // written records, kept for reuse
   std::deque<std::function<void()>> tasks_;
   std::uint64_t submitted_ = 0;  // records and tasks handed in
   std::uint64_t written_ = 0;    // records and tasks carried out
@@ -439,22 +485,24 @@ void DesktopAnalytics::CheckDependencies(std::function<void(AnalyticsStatus)> on
 void DesktopAnalytics::LogEvent(std::string_view name) { LogEvent(name, {}); }
 
 void DesktopAnalytics::LogEvent(std::string_view name, std::span<const AnalyticsParameter> parameters) {
-  Worker::Record r;
+  Worker::Record r = worker_->Take();
   r.isEvent = true;
   r.seq = nextSeq_++;
   r.time = NowUnixSeconds();
-  r.name = name;
-  r.parameters.assign(parameters.begin(), parameters.end());
+  r.name.assign(name);
+  r.value.clear();
+  r.SetParameters(parameters);
   worker_->Add(std::move(r));
 }
 
 void DesktopAnalytics::SetUserProperty(std::string_view name, std::string_view value) {
-  Worker::Record r;
+  Worker::Record r = worker_->Take();
   r.isEvent = false;
   r.seq = nextSeq_++;
   r.time = NowUnixSeconds();
-  r.name = name;
-  r.value = value;
+  r.name.assign(name);
+  r.value.assign(value);
+  r.parameterCount = 0;
   worker_->Add(std::move(r));
 }
 

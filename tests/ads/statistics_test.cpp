@@ -6,6 +6,7 @@
 #include "game/ads/file_writer.h"
 #include "game/ads/weak_encrypter.h"
 #include "tests/ads/ad_fixture.h"
+#include "tests/common/allocation_counter.h"
 
 namespace adtest {
 namespace {
@@ -20,8 +21,9 @@ class StatisticsTest : public AdFixture {
     std::ofstream out(FilePath(), std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  Bytes ReadRaw() const {
-    std::ifstream in(FilePath(), std::ios::binary);
+  Bytes ReadRaw() const { return ReadBytes(FilePath()); }
+  static Bytes ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
   AdManager::SaveData ReadRecord() const {
@@ -159,6 +161,47 @@ TEST_F(StatisticsTest, QueuedWritesLandInOrderWithCompletionsOnTheCallingThread)
   writer.Flush();
   EXPECT_TRUE(error);
   EXPECT_FALSE(loaded.has_value());
+}
+
+TEST_F(StatisticsTest, TheRecordWrittenIntoAKeptBufferIsTheJsonWritersText) {
+  struct Case {
+    const char* installTime;
+    std::int32_t interstitials, rewarded;
+  };
+  // Plain text is written as it stands; text the JSON writer escapes goes through it.
+  const Case cases[] = {{"-8584702843152000000", 3, 1}, {"", 0, 0}, {"a\"b\\c", 2147483647, 7},
+                        {"tab\there\x01", 1, 2}, {"caf\xc3\xa9", 5, 0}};
+  std::string out = std::string(200, 'x');  // longer than any record: none of it may remain
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.installTime);
+    AdManager::SaveData d;
+    d.installTime = c.installTime;
+    d.interstitialCount = c.interstitials;
+    d.rewardedCount = c.rewarded;
+    d.WriteJson(out);
+    EXPECT_EQ(out, d.ToJson());
+  }
+}
+
+TEST_F(StatisticsTest, CopyWritesWithinTheRoomReservedAllocateNothingOnTheCallingThread) {
+  Tessel::FileWriter writer;
+  const std::string path = (dir / "kept.bin").string();
+  writer.Reserve(path.size(), 4);
+  int done = 0;
+  auto count = [&done](std::exception_ptr e) {
+    EXPECT_FALSE(e);
+    ++done;
+  };
+  for (const Bytes& content : {Bytes{1, 2, 3, 4}, Bytes{9, 8, 7}}) {
+    g_allocations = 0;
+    g_counting = true;
+    writer.SaveCopyAsync(path, content, count);
+    writer.Flush();
+    g_counting = false;
+    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(ReadBytes(path), content);
+  }
+  EXPECT_EQ(done, 2);
 }
 
 TEST_F(StatisticsTest, TwoQuickCompletionsAreBothWritten) {

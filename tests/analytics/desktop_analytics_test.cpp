@@ -59,6 +59,15 @@ TEST_F(DesktopAnalyticsTest, TheDatabaseHoldsEventsWithTheirParametersInOrderAft
                   "JOIN events e ON e.id = p.event_id WHERE e.name = 'with' ORDER BY p.position"),
             (std::vector<std::string>{"0|s|it's|NULL", "1|big|NULL|5000000000", "2|empty||NULL"}));
 
+  // Written records are reused for the next ones: each carries only its own parameters.
+  const std::vector<sdk::AnalyticsParameter> one = {sdk::AnalyticsParameter::Integer("n", 7)};
+  desktop->LogEvent("short", one);
+  desktop->SetUserProperty("group", "B");
+  desktop->LogEvent("bare again");
+  desktop->Flush();
+  EXPECT_EQ(Query("SELECT kind, name, detail FROM timeline WHERE seq > 3"),
+            (std::vector<std::string>{"event|short|n=7", "user_property|group|B", "event|bare again|NULL"}));
+
   // A second run appends a new session to the same file.
   desktop.reset();
   Launch();
@@ -66,7 +75,8 @@ TEST_F(DesktopAnalyticsTest, TheDatabaseHoldsEventsWithTheirParametersInOrderAft
   desktop->LogEvent("again");
   desktop->Flush();
   EXPECT_EQ(Query("SELECT session_id, seq, name FROM timeline"),
-            (std::vector<std::string>{"1|1|group", "1|2|bare", "1|3|with", "2|1|again"}));
+            (std::vector<std::string>{"1|1|group", "1|2|bare", "1|3|with", "1|4|short", "1|5|group", "1|6|bare again",
+                                      "2|1|again"}));
 }
 
 TEST_F(DesktopAnalyticsTest, GameEventsReachTheDatabaseAfterAppOpenAndTheUserProperty) {

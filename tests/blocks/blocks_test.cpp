@@ -146,6 +146,40 @@ TEST_F(BlockWorld, CrackStagesFollowTheBulletHits) {
   EXPECT_EQ(block->GetComponent<engine::Renderer>()->sharedMaterial()->color().r, authored->color().r);
 }
 
+TEST_F(BlockWorld, BlocksSharingAMaterialCrackApartAndAGoneBlocksCopyServesTheNext) {
+  Block* a = MakeBlock<Block>({0, 1, 0});
+  Block* b = MakeBlock<Block>({3, 1, 0});
+  for (Block* block : {a, b}) {
+    block->破壊被弾数 = 1;
+    block->StartLevel();
+  }
+  // Raw pointers: a reference held here would make the copy look shared.
+  auto material = [](const Block* block) { return block->GetComponent<engine::Renderer>()->sharedMaterial().get(); };
+  Hit({0, 1, 0});
+  const engine::Material* ofA = material(a);
+  EXPECT_NE(ofA, authored.get());
+  EXPECT_EQ(material(b), authored.get());
+  Hit({3, 1, 0});
+  EXPECT_NE(material(b), authored.get());
+  EXPECT_NE(material(b), ofA);
+  Hit({0, 1, 0});  // the next stage is worn by the same copy, and by block a alone
+  EXPECT_EQ(material(a), ofA);
+  EXPECT_EQ(Shown(*a), Texture(CrackTextures::kCrack2));
+  EXPECT_EQ(Shown(*b), Texture(CrackTextures::kCrack1));
+
+  eng->scene().Destroy(a->gameObject());
+  Frames(1);
+  Block* c = MakeBlock<Block>({0, 1, 0});
+  c->破壊被弾数 = 1;
+  c->StartLevel();
+  Hit({0, 1, 0});
+  EXPECT_EQ(material(c), ofA) << "the copy of a block that is gone is worn again";
+  EXPECT_EQ(Shown(*c), Texture(CrackTextures::kCrack1));
+  EXPECT_EQ(material(c)->color().r, authored->color().r);
+  EXPECT_EQ(Shown(*b), Texture(CrackTextures::kCrack1));
+  EXPECT_EQ(authored->mainTexture(), nullptr);
+}
+
 TEST_F(BlockWorld, OnlyBulletsCountAndZeroHitsPerStageKeepsTheStage) {
   Block* block = MakeBlock<Block>({0, 1, 0});
   block->破壊度 = 2;

@@ -73,10 +73,10 @@ class AutoplayedGame {
   std::shared_ptr<Autoplay> bot_;
 };
 
-// Fails until every object play makes over and over comes from a pool warmed at level build (bullets,
-// hit and blood effects, splashes and shark effects, debris) and the physics world's per-pair
-// storage is pre-sized; enable it once those have landed.
-TEST(SteadyPlayTest, DISABLED_SteadyPlayAllocatesNothingOnTheMainThread) {
+// Counted at the allocator (malloc and its kin as well as operator new): objects play makes over and
+// over come from pools filled ahead, and the records it writes (saves, statistics, analytics) reuse
+// kept storage.
+TEST(SteadyPlayTest, SteadyPlayAllocatesNothingOnTheMainThread) {
   if (!alloc_count::Available()) GTEST_SKIP() << "this build cannot count allocations";
   AutoplayedGame game;
   for (long f = 0; f < kWarmFrames; ++f) ASSERT_TRUE(game.Frame());
