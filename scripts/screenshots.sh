@@ -117,7 +117,9 @@ shot feel_explosion 1 "" 0.25 "$START" "wait 4" "tapon tnt 3"
 FLAGS=--autoplay shot combat_clear 3 "" 0.6 "until CoClearLevel"
 # A fall into the sea: with no taps on the fifteenth level the enemies' fire throws the user's
 # fighter off its block in front of the camera; the level fails the moment it reaches the water,
-# which marks the splash, and the frame is taken before the failure banner shows.
+# which marks the splash. The frame is taken 0.3 s later: the splash stands below the user's block,
+# the shark comes in from the side, and the failure banner grows over the towers. The shark's place
+# varies from run to run; take it again when its fin is off the frame.
 shot feel_splash_shark 14 "" 0.3 "until CoFailedLevel"
 shot combat_failure 14 "" 0.6 "until CoFailedLevel"
 shot screen_gunlist 2 "$GUNS" 2 "wait 6" "tap 465 780"
