@@ -107,8 +107,6 @@ shot screen_tutorial 0 "" 5
 # the frame lands after the hit: take it again), the muzzle flash as the shot leaves, the blood of
 # the hit, a TNT crate blowing up beside the enemy (the bullet's flight, the crate's fuse, then the
 # flash, fireball and debris).
-# (A fall into the sea with the shark, feel_splash_shark.png, has no moment the log or a tap pins
-# down, so it is not taken here.)
 START="until [GameManager.CoStartLevel]"
 shot feel_shot 2 "" 0.07 "$START" "wait 4" "clickon enemy 3"
 shot feel_muzzle_flash 2 "" 0.02 "$START" "wait 4" "clickon enemy 3"
@@ -117,6 +115,12 @@ shot feel_explosion 1 "" 0.25 "$START" "wait 4" "tapon tnt 3"
 # A clear (the expert bot on Ketch83's fourth level, just after its last enemy falls) and a failure
 # (no taps on the fifteenth: the enemies' fire throws the user's fighter down).
 FLAGS=--autoplay shot combat_clear 3 "" 0.6 "until CoClearLevel"
+# A fall into the sea: with no taps on the fifteenth level the enemies' fire throws the user's
+# fighter off its block in front of the camera; the level fails the moment it reaches the water,
+# which marks the splash. The frame is taken 0.3 s later: the splash stands below the user's block,
+# the shark comes in from the side, and the failure banner grows over the towers. The shark's place
+# varies from run to run; take it again when its fin is off the frame.
+shot feel_splash_shark 14 "" 0.3 "until CoFailedLevel"
 shot combat_failure 14 "" 0.6 "until CoFailedLevel"
 shot screen_gunlist 2 "$GUNS" 2 "wait 6" "tap 465 780"
 # The skin button shows once a rewarded advertisement has loaded (the stand-in's load line does not

@@ -1,12 +1,18 @@
 // framing_check: how the game camera frames the fighters of every shipped level on a 540 x 960
-// screen. Each level is played headless from its start with no input, as a player reaches it; once
-// the camera has settled, the living fighters are projected through the game camera every quarter
-// second while the level is in play. Per level it prints the smallest on-screen height of an enemy
+// screen. Each level is played headless from its start, as a player reaches it; once the camera has
+// settled, the living fighters are projected through the game camera every quarter second while
+// the level is in play. Per level it prints the smallest on-screen height of an enemy that stands
 // (top of the head to the soles, in pixels) and whether every fighter stood wholly on the screen at
 // every sample; the last line sums the levels up. Exit status 0 also when some level falls short:
 // the figures are a report.
 //
-//   framing_check [--set NAME] [--settle S] [--seconds S] [--seed N]
+//   framing_check [--set NAME] [--settle S] [--seconds S] [--seed N] [--profile novice|average|expert]
+//
+// With --profile that balance bot plays while the figures are taken, so the enemies are measured
+// as they are while a player fights them; without it nothing taps (the enemies win quickly on the
+// busiest levels, and a level whose user fighter loses its balance before the first sample has
+// none). Sampling stops once the user's fighter has lost its balance: the camera then follows its
+// fall, and the fight is over.
 //
 // With --locate tnt|enemy --level N it instead plays level N (from 1) of the set named by --set
 // (or of the first set) for --settle seconds of play and prints where the first TNT crate or the
@@ -23,6 +29,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +44,7 @@
 #include "game/camera/camera_manager.h"
 #include "game/combat/blocks.h"
 #include "game/combat/player.h"
+#include "game/debug/human_bot.h"
 #include "game/data/data.h"
 #include "game/data/user_data.h"
 #include "game/flow/game_manager.h"
@@ -48,11 +56,18 @@ namespace {
 
 struct Options {
   std::string set;       // empty: every set
-  double settle = 2.5;   // simulated seconds from the level's start before the first sample
+  double settle = 1.5;   // simulated seconds from the level's start before the first sample (the camera has settled)
   double seconds = 8;    // simulated seconds of sampling
   unsigned seed = 1;
   std::string locate;  // "tnt" or "enemy": print where it is instead of measuring
   int level = 0;       // with --locate: the level's number in its set, from 1
+  std::optional<HumanProfile> profile;  // a bot that plays while the figures are taken; none: no input
+};
+
+// A started headless game and the bot that plays it.
+struct Started {
+  std::unique_ptr<app::GameSession> session;
+  std::unique_ptr<HumanBot> bot;
 };
 
 struct Figures {
@@ -62,6 +77,7 @@ struct Figures {
   int fallingOut = 0;     // samples with a falling fighter off the screen
   int samples = 0;
   std::string firstOut;  // the first fighter seen off the screen, and when
+  double userFellAt = -1;  // seconds from the level's start when the user's fighter lost its balance
 };
 
 // The world box of a fighter's body parts (its visible skin, not its gun).
@@ -96,8 +112,8 @@ float Measure(const engine::Camera& cam, const engine::Vector3& lo, const engine
 }
 
 // A headless game in a fresh `dir` whose record has just reached level `index` of `set` with the
-// guns a player owns there, started.
-std::unique_ptr<app::GameSession> StartAt(const LevelSetSpec& set, int index, const Options& o, const fs::path& dir) {
+// guns a player owns there, started, with o.profile's bot (or no input) playing.
+Started StartAt(const LevelSetSpec& set, int index, const Options& o, const fs::path& dir) {
   std::error_code ec;
   fs::remove_all(dir, ec);
   std::vector<GunType> guns;
@@ -110,14 +126,17 @@ std::unique_ptr<app::GameSession> StartAt(const LevelSetSpec& set, int index, co
   so.headless = true;
   so.remoteValues = (dir / "none.json").string();
   so.levelSet = set.名前;
-  auto session = std::make_unique<app::GameSession>(so);
-  session->Start();
-  return session;
+  Started started;
+  started.session = std::make_unique<app::GameSession>(so);
+  started.bot = std::make_unique<HumanBot>(started.session->engine(), o.profile);
+  started.session->engine().AddHook(engine::FramePhase::Events, [bot = started.bot.get()] { bot->Step(); });
+  started.session->Start();
+  return started;
 }
 
 Figures MeasureLevel(const LevelSetSpec& set, int index, const Options& o, const fs::path& dir) {
-  const std::unique_ptr<app::GameSession> started = StartAt(set, index, o, dir);
-  app::GameSession& session = *started;
+  const Started started = StartAt(set, index, o, dir);
+  app::GameSession& session = *started.session;
   engine::Engine& engine = session.engine();
   GameManager* game = session.scene().game;
   const engine::Screen& screen = engine::Screen::Of(engine);
@@ -134,6 +153,11 @@ Figures MeasureLevel(const LevelSetSpec& set, int index, const Options& o, const
     }
     LevelData& level = data->game.level;
     if (level.cleared || level.failed || level.retry || now > startedAt + o.settle + o.seconds) break;
+    // Once the user's fighter has lost its balance the fight is over: the camera follows its fall.
+    if (Player* user = level.player.get(); user && user->falling()) {
+      f.userFellAt = now - startedAt;
+      break;
+    }
     if (now < nextSample) continue;
     nextSample += 0.25;
     const engine::Camera* cam = game->camera() ? game->camera()->mainCamera() : nullptr;
@@ -168,8 +192,8 @@ Figures MeasureLevel(const LevelSetSpec& set, int index, const Options& o, const
 // Where the thing `o.locate` names stands in the window after `o.settle` seconds of play on level
 // `index` of `set`, in pixels from the top left; false when it is not on the screen.
 bool Locate(const LevelSetSpec& set, int index, const Options& o, const fs::path& dir, engine::Vector2& at) {
-  const std::unique_ptr<app::GameSession> started = StartAt(set, index, o, dir);
-  app::GameSession& session = *started;
+  const Started started = StartAt(set, index, o, dir);
+  app::GameSession& session = *started.session;
   engine::Engine& engine = session.engine();
   GameManager* game = session.scene().game;
   const engine::Screen& screen = engine::Screen::Of(engine);
@@ -207,7 +231,7 @@ bool Locate(const LevelSetSpec& set, int index, const Options& o, const fs::path
 }
 
 int Usage(const std::string& what) {
-  std::cerr << "framing_check: " << what << "\nusage: framing_check [--set NAME] [--settle S] [--seconds S] [--seed N]\n"
+  std::cerr << "framing_check: " << what << "\nusage: framing_check [--set NAME] [--settle S] [--seconds S] [--seed N] [--profile NAME]\n"
                "       framing_check --locate tnt|enemy --level N [--set NAME] [--settle S] [--seed N]\n";
   return 2;
 }
@@ -231,6 +255,10 @@ int main(int argc, char** argv) {
       else if (a == "--seed") o.seed = static_cast<unsigned>(std::stoul(v));
       else if (a == "--locate") o.locate = v;
       else if (a == "--level") o.level = std::stoi(v);
+      else if (a == "--profile") {
+        o.profile = HumanProfile::Named(v);
+        if (!o.profile) return Usage("no bot profile named '" + v + "'");
+      }
       else return Usage("unknown option " + a);
     } catch (const std::exception&) {
       return Usage(a + ": not a number: " + v);
@@ -267,27 +295,30 @@ int main(int argc, char** argv) {
     return 0;
   }
   float worst = std::numeric_limits<float>::max();
-  int levels = 0, short80 = 0, outOfView = 0;
+  int levels = 0, short80 = 0, outOfView = 0, unsampled = 0;
   std::printf("%-16s %9s %10s %8s %s\n", "level", "enemy px", "player px", "in view", "(samples of a falling fighter off the screen)");
   for (const LevelSetSpec& set : sets)
     for (int i = 0; i < static_cast<int>(set.levels.size()); ++i) {
       const Figures f = MeasureLevel(set, i, o, dir);
       const std::string name = set.名前 + " " + std::to_string(i + 1);
+      char fell[48] = "";
+      if (f.userFellAt >= 0) std::snprintf(fell, sizeof fell, " the player lost its balance at %.2f s", f.userFellAt);
       if (f.samples == 0) {
-        std::printf("%-16s %9s\n", name.c_str(), "no sample");
+        std::printf("%-16s %9s%s\n", name.c_str(), "no sample", fell);
+        ++unsampled;
         continue;
       }
       ++levels;
       worst = std::min(worst, f.minEnemyPx);
       short80 += f.minEnemyPx < 80 ? 1 : 0;
       outOfView += f.allInView ? 0 : 1;
-      std::printf("%-16s %9.1f %10.1f %8s (%d) %s\n", name.c_str(), f.minEnemyPx, f.minUserPx,
-                  f.allInView ? "yes" : "NO", f.fallingOut, f.firstOut.c_str());
+      std::printf("%-16s %9.1f %10.1f %8s (%d) %s%s\n", name.c_str(), f.minEnemyPx, f.minUserPx,
+                  f.allInView ? "yes" : "NO", f.fallingOut, f.firstOut.c_str(), fell);
       std::fflush(stdout);
     }
   std::error_code ec;
   fs::remove_all(dir, ec);
-  std::printf("%d levels: smallest enemy %.1f px, %d below 80 px, %d with a fighter off the screen\n", levels, worst,
-              short80, outOfView);
+  std::printf("%d levels: smallest enemy %.1f px, %d below 80 px, %d with a fighter off the screen, %d without a sample\n",
+              levels, worst, short80, outOfView, unsampled);
   return 0;
 }
