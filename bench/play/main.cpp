@@ -11,11 +11,15 @@
 //   level_change_worst_ms:   the longest level-change frame, wall clock
 //
 //   bench_play [--frames N] [--from A] [--to B] [--seed S] [--trace FILE]
-//              [--where | --where-level-changes] [--top K] [--depth D]
+//              [--where | --where-level-changes | --where-once] [--top K] [--depth D]
 // --trace writes every frame's allocations, wall time and count of ended levels as CSV.
 // --where plays the run a second time, recording the call stack of every allocation in the steady
 // frames of the long stretch, and prints the most frequent stacks before the figures;
 // --where-level-changes does the same for the level-change frames of the whole run instead.
+// --where-once records the stacks in the measured run itself, over every frame from A to B (level
+// changes included): it also catches what allocates only the first time in a process (a store
+// filled on first use, a new peak of a kept pool), which a second run no longer meets. The
+// figures printed after it then include the recording's cost.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -44,6 +48,7 @@ struct Args {
   std::uint32_t seed = 1;
   bool where = false;
   bool whereLevelChanges = false;
+  bool whereOnce = false;
   std::string trace;  // a CSV of every frame: frame, allocations, ms, levels ended
   int top = 40;
   int depth = 14;
@@ -66,10 +71,11 @@ bool ParseArgs(int argc, char** argv, Args& a) {
     else if (arg == "--depth" && value(v)) a.depth = static_cast<int>(v);
     else if (arg == "--where") a.where = true;
     else if (arg == "--where-level-changes") a.where = a.whereLevelChanges = true;
+    else if (arg == "--where-once") a.whereOnce = true;
     else if (arg == "--trace" && i + 1 < argc) a.trace = argv[++i];
     else {
       std::cerr << "usage: bench_play [--frames N] [--from A] [--to B] [--seed S] [--trace FILE]\n"
-                   "                  [--where | --where-level-changes] [--top K] [--depth D]\n";
+                   "                  [--where | --where-level-changes | --where-once] [--top K] [--depth D]\n";
       return false;
     }
   }
@@ -163,7 +169,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<FrameRecord> run;
-  if (!Play(a, {}, run)) return 1;
+  std::function<bool(long)> recordOnce;
+  if (a.whereOnce) recordOnce = [&a](long f) { return f >= a.from && f < a.to; };
+  if (!Play(a, recordOnce, run)) return 1;
+  if (a.whereOnce) {
+    const long recorded = std::max(0L, std::min(a.to, static_cast<long>(run.size())) - a.from);
+    bench_play::WriteSiteReport(std::cout, a.top, a.depth, recorded);
+  }
   const std::vector<bool> change = LevelChangeFrames(run);
   if (!a.trace.empty()) {
     std::ofstream csv(a.trace, std::ios::trunc);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/core/routine.h"
+
 namespace engine {
 
 namespace detail {
@@ -23,6 +25,10 @@ struct EngineChain {
 namespace {
 
 thread_local detail::EngineChain t_chain;
+
+// Routines running at once in the busiest moments of play, with room to spare: their holders come
+// from blocks kept ahead, so a new peak does not reach the allocator mid-level.
+constexpr std::size_t kReservedRoutineHolders = 256;
 
 [[noreturn]] void Fatal(const char* message) {
   std::fprintf(stderr, "tidefire: fatal: %s\n", message);
@@ -67,6 +73,7 @@ Engine::Engine(const EngineOptions& options) {
   if (!options.dataPath.empty()) storage_.set_dataPath(options.dataPath);
   simulatedClock_ = options.simulatedClock;
   scene_ = std::make_unique<Scene>(*this);
+  detail::ReserveRoutineHolders(kReservedRoutineHolders);
   Push(madeOn_, *this);  // last: a constructor that throws leaves nothing behind on the chain
 }
 

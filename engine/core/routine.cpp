@@ -1,6 +1,7 @@
 #include "engine/core/routine.h"
 
 #include <stdexcept>
+#include <vector>
 
 namespace engine {
 
@@ -16,6 +17,15 @@ namespace detail {
 Routine RoutinePromise::get_return_object() {
   return Routine(std::allocate_shared<CoroutineRoutine>(block_pool::Allocator<CoroutineRoutine>{},
                                                         std::coroutine_handle<RoutinePromise>::from_promise(*this)));
+}
+
+void ReserveRoutineHolders(std::size_t count) {
+  // Holders made and dropped together: their blocks stay on this thread's shelves.
+  std::vector<std::shared_ptr<CoroutineRoutine>> held;
+  held.reserve(count);
+  for (std::size_t i = 0; i < count; ++i)
+    held.push_back(std::allocate_shared<CoroutineRoutine>(block_pool::Allocator<CoroutineRoutine>{},
+                                                          std::coroutine_handle<RoutinePromise>{}));
 }
 
 bool CoroutineRoutine::MoveNext() {

@@ -16,6 +16,7 @@
 //
 // or by hand, by deriving from IRoutine.
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <string_view>
@@ -173,6 +174,10 @@ class CoroutineRoutine final : public IRoutine {
  private:
   std::coroutine_handle<RoutinePromise> handle_;
 };
+
+// Fills this thread's recycled blocks with room for `count` routine holders, so that running up
+// to that many routines at once allocates nothing for their holders.
+void ReserveRoutineHolders(std::size_t count);
 
 }  // namespace detail
 

@@ -8,6 +8,7 @@
 void Block::StartLevel() {
   被弾数 = 破壊度 * 破壊被弾数;
   BlockLook::Prepare(*this);
+  engine::Texture2D::whiteTexture();  // made now, not at the first hit
 }
 
 void Block::OnCollisionEnter(const engine::Collision& collision) {
