@@ -1,7 +1,8 @@
 #pragma once
 // Finds the heaviest shipped level layout: the one with the most fighters, then the most blocks
-// (crates included), then the most crates. A layout several sets play (by file) counts once, under
-// the first set that lists it.
+// (crates included), then the most crates. With `withCrates`, only layouts with at least one crate
+// count (of all layouts when none has one). A layout several sets play (by file) counts once,
+// under the first set that lists it.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,6 +25,6 @@ struct HeaviestLayout {
 };
 
 // Reads every set below `levelsRoot`; raises LevelFileError for a bad file.
-HeaviestLayout FindHeaviestLayout(const std::filesystem::path& levelsRoot);
+HeaviestLayout FindHeaviestLayout(const std::filesystem::path& levelsRoot, bool withCrates);
 
 }  // namespace bench

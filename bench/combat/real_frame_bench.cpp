@@ -5,7 +5,8 @@
 // blasts show their effects. A frame is one host frame at the headless 1/60 s, timed from the
 // frame after the level's set-up to the frame in which it is cleared or failed; the bot's own look
 // at the screen is taken out of each frame's time. The level is played once per seed and the
-// frames of all runs are pooled.
+// frames of all runs are pooled. When the heaviest layout has no crate, the heaviest layout with
+// crates is measured too and each figure is the worse of the two.
 //
 // Fails (exit 1) when anything the game asks for is missing ("nothing at" in the log) or when no
 // crate went off in any run, since then the figure would leave out the blasts.
@@ -159,31 +160,48 @@ LevelRun PlayLevel(const bench::HeaviestLayout& layout, std::uint32_t seed, cons
   return run;
 }
 
-}  // namespace
-
-int main() {
-  engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
-  const bench::HeaviestLayout layout = bench::FindHeaviestLayout(app::AssetsDir() / "levels");
-  std::printf("heaviest layout: %s (%s, index %d): %d fighters, %d blocks, %d crates\n", layout.name.c_str(),
-              layout.levelSet.c_str(), layout.levelIndex, layout.fighters, layout.blocks, layout.crates);
-
-  const fs::path dir = fs::temp_directory_path() / ("tidefire-bench-combat-" + std::to_string(::getpid()));
-  MissingContentWatch watch;
-  std::vector<double> all;
-  int cratesSetOff = 0;
+// Plays `layout` once per seed, adding its frames to `frames` and its crates set off to `cratesSetOff`.
+void MeasureLayout(const bench::HeaviestLayout& layout, const fs::path& dir, std::vector<double>& frames,
+                   int& cratesSetOff) {
+  std::printf("%s (%s, index %d): %d fighters, %d blocks, %d crates\n", layout.name.c_str(), layout.levelSet.c_str(),
+              layout.levelIndex, layout.fighters, layout.blocks, layout.crates);
   for (std::uint32_t seed : kSeeds) {
-    const fs::path dataDir = dir / std::to_string(seed);
+    const fs::path dataDir = dir / (layout.levelSet + "-" + std::to_string(layout.levelIndex)) / std::to_string(seed);
     fs::create_directories(dataDir);
     engine::Log::SetFile(dataDir / "tidefire.log");  // the game logs to its data folder
     const LevelRun run = PlayLevel(layout, seed, dataDir);
     engine::Log::SetFile({});
-    all.insert(all.end(), run.frameMs.begin(), run.frameMs.end());
+    frames.insert(frames.end(), run.frameMs.begin(), run.frameMs.end());
     cratesSetOff += run.cratesSetOff;
-    std::printf("seed %u: %s after %.1f s, %zu frames, %d taps, %d of %d crates set off, %zu objects; "
+    std::printf("  seed %u: %s after %.1f s, %zu frames, %d taps, %d of %d crates set off, %zu objects; "
                 "median %.3f ms, p99 %.3f ms, worst %.3f ms\n",
                 seed, run.outcome, run.levelSeconds, run.frameMs.size(), run.taps, run.cratesSetOff, run.crates,
                 run.objectsAtEnd, Quantile(run.frameMs, 0.5), Quantile(run.frameMs, 0.99),
                 Quantile(run.frameMs, 1.0));
+  }
+  std::printf("  all seeds: median %.3f ms, p99 %.3f ms\n", Quantile(frames, 0.5), Quantile(frames, 0.99));
+}
+
+}  // namespace
+
+// The heaviest layout, and the heaviest with crates when that is another one (so that blasts are
+// always in the figures); each figure is the worse of the two layouts'.
+int main() {
+  engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
+  const fs::path levels = app::AssetsDir() / "levels";
+  std::vector<bench::HeaviestLayout> layouts{bench::FindHeaviestLayout(levels, false)};
+  if (bench::HeaviestLayout withCrates = bench::FindHeaviestLayout(levels, true); withCrates.file != layouts[0].file)
+    layouts.push_back(std::move(withCrates));
+
+  const fs::path dir = fs::temp_directory_path() / ("tidefire-bench-combat-" + std::to_string(::getpid()));
+  MissingContentWatch watch;
+  double median = 0, p99 = 0;
+  int cratesSetOff = 0;
+  for (const bench::HeaviestLayout& layout : layouts) {
+    std::vector<double> frames;
+    MeasureLayout(layout, dir, frames, cratesSetOff);
+    median = std::max(median, Quantile(frames, 0.5));
+    p99 = std::max(p99, Quantile(frames, 0.99));
   }
   std::error_code ec;
   fs::remove_all(dir, ec);
@@ -198,7 +216,7 @@ int main() {
     return 1;
   }
   if (RunCombatExtraBenches) RunCombatExtraBenches();
-  std::printf("real_frame_median_ms: %.3f ms\n", Quantile(all, 0.5));
-  std::printf("real_frame_p99_ms: %.3f ms\n", Quantile(all, 0.99));
+  std::printf("real_frame_median_ms: %.3f ms\n", median);
+  std::printf("real_frame_p99_ms: %.3f ms\n", p99);
   return 0;
 }
