@@ -24,13 +24,25 @@ float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 // The scaled points of a mesh, each distinct point once in the order it first appears, with their
 // bounds. A mesh repeats a corner for every face that meets there, and a hull's support search
 // visits every point it holds; repeats never change which point it finds.
-std::vector<btVector3> DistinctPoints(const std::vector<Vector3>& vertices, Vector3 scale, Vector3& lo, Vector3& hi) {
+// The answer is the calling thread's own list, kept (with the search's lists) between calls, so
+// hulls no bigger than earlier ones reach the allocator no more; it is valid until the next call.
+const std::vector<btVector3>& DistinctPoints(const std::vector<Vector3>& vertices, Vector3 scale, Vector3& lo,
+                                             Vector3& hi) {
+  struct Lists {
+    std::vector<std::int32_t> table;  // open addressing on the points' bit patterns
+    std::vector<Vector3> kept;
+    std::vector<btVector3> points;
+  };
+  static thread_local Lists lists;
   size_t capacity = 16;
   while (capacity < vertices.size() * 2) capacity *= 2;
-  std::vector<std::int32_t> table(capacity, -1);  // open addressing on the points' bit patterns
-  std::vector<Vector3> kept;
+  std::vector<std::int32_t>& table = lists.table;
+  table.assign(capacity, -1);
+  std::vector<Vector3>& kept = lists.kept;
+  kept.clear();
   kept.reserve(vertices.size());
-  std::vector<btVector3> points;
+  std::vector<btVector3>& points = lists.points;
+  points.clear();
   points.reserve(vertices.size());
   lo = hi = Vector3::Scale(vertices[0], scale);
   for (Vector3 v : vertices) {
@@ -99,7 +111,7 @@ Shape MakeShape(const Collider& c, Vector3 scale) {
   } else if (auto* mesh = dynamic_cast<const MeshCollider*>(&c)) {
     if (mesh->vertices().size() < 4) return s;
     Vector3 lo, hi;
-    std::vector<btVector3> points = DistinctPoints(mesh->vertices(), scale, lo, hi);
+    const std::vector<btVector3>& points = DistinctPoints(mesh->vertices(), scale, lo, hi);
     Vector3 size = hi - lo;
     float smallest = std::min(size.x, std::min(size.y, size.z));
     if (smallest <= 0) return s;

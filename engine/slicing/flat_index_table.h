@@ -17,6 +17,9 @@ class FlatIndexTable {
   // Room for about `expected` keys before the table grows.
   explicit FlatIndexTable(size_t expected = 16) { Reset(expected); }
 
+  // Empty again with room for about `expected` keys, keeping the storage it has.
+  void Clear(size_t expected) { Reset(expected); }
+
   // The index stored for `key`, or `fresh` stored now when the key is new (`added` tells which).
   int FindOrAdd(const Key& key, int fresh, bool& added) {
     if ((count_ + 1) * 2 > slots_.size()) Grow();

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/render/material.h"
@@ -25,6 +26,17 @@ struct Half {
   std::vector<int> t;
   std::vector<int> remap;  // source vertex → index here, -1 when not copied yet
   std::vector<int> weld;   // per vertex here: its welded point when it lies in the plane, else -1
+
+  // Empty again for a source of `count` vertices, keeping every list's storage.
+  void Reset(size_t count) {
+    v.clear();
+    n.clear();
+    uv.clear();
+    c.clear();
+    t.clear();
+    remap.assign(count, -1);
+    weld.clear();
+  }
 };
 
 // A vertex made where a source edge crosses the plane, present in both halves.
@@ -53,9 +65,30 @@ Color32 LerpColor(Color32 a, Color32 b, float t) {
   return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
 }
 
+// One cut at a time. Every list is kept between cuts, so cutting meshes no bigger than those cut
+// before reaches the allocator no more.
 class Slicer {
  public:
-  Slicer(const Mesh& mesh, Vector3 anchor, Vector3 normal) : mesh_(mesh), anchor_(anchor), normal_(normal) {
+  // The slicer of the calling thread.
+  static Slicer& OfThisThread() {
+    static thread_local Slicer slicer;
+    return slicer;
+  }
+
+  // Fills both outputs; `nameOutputs` gives them the source's name.
+  void Run(const Mesh& mesh, Vector3 anchor, Vector3 normal, Mesh& aboveOut, Mesh& belowOut,
+           MeshSlicer::MeshResult* result, bool nameOutputs = true) {
+    Begin(mesh, anchor, normal);
+    nameOutputs_ = nameOutputs;
+    Split(aboveOut, belowOut, result);
+    mesh_ = nullptr;
+  }
+
+ private:
+  void Begin(const Mesh& mesh, Vector3 anchor, Vector3 normal) {
+    mesh_ = &mesh;
+    anchor_ = anchor;
+    normal_ = normal;
     const size_t count = mesh.vertices().size();
     hasNormals_ = mesh.normals().size() == count;
     hasUv_ = mesh.uv().size() == count;
@@ -64,18 +97,25 @@ class Slicer {
     for (size_t i = 0; i < count; ++i) dist_[i] = Vector3::Dot(normal_, mesh.vertices()[i] - anchor_);
     const size_t reserveV = count / 2 + 16, reserveT = mesh.triangles().size() / 2 + 48;
     for (Half* h : {&above_, &below_}) {
-      h->remap.assign(count, -1);
+      h->Reset(count);
       h->v.reserve(reserveV);
       h->t.reserve(reserveT);
       if (hasNormals_) h->n.reserve(reserveV);
       if (hasUv_) h->uv.reserve(reserveV);
+      h->weld.reserve(reserveV);
     }
-    for (Half* h : {&above_, &below_}) h->weld.reserve(reserveV);
+    crossings_.clear();
     crossings_.reserve(64);
+    crossingIndex_.Clear(64);
+    welded_.Clear(64);
+    points_.clear();
+    edges_.clear();
+    edgeKeys_.clear();
+    basis_ = false;
   }
 
-  void Run(Mesh& aboveOut, Mesh& belowOut, MeshSlicer::MeshResult* result) {
-    const std::vector<int>& tris = mesh_.triangles();
+  void Split(Mesh& aboveOut, Mesh& belowOut, MeshSlicer::MeshResult* result) {
+    const std::vector<int>& tris = mesh_->triangles();
     for (size_t k = 0; k + 2 < tris.size(); k += 3) SplitTriangle(tris[k], tris[k + 1], tris[k + 2]);
     const int aboveCap = static_cast<int>(above_.t.size()), belowCap = static_cast<int>(below_.t.size());
     FindOpening();
@@ -88,7 +128,6 @@ class Slicer {
     Emit(below_, belowOut);
   }
 
- private:
   // -1 below, 0 exactly on the plane, +1 above.
   int SideOf(int i) const {
     const float d = dist_[static_cast<size_t>(i)];
@@ -107,11 +146,11 @@ class Slicer {
     if (slot < 0) {
       const auto s = static_cast<size_t>(i);
       slot = static_cast<int>(h.v.size());
-      h.v.push_back(mesh_.vertices()[s]);
-      h.weld.push_back(dist_[s] == 0 ? Weld(mesh_.vertices()[s]) : -1);
-      if (hasNormals_) h.n.push_back(mesh_.normals()[s]);
-      if (hasUv_) h.uv.push_back(mesh_.uv()[s]);
-      if (hasColors_) h.c.push_back(mesh_.colors32()[s]);
+      h.v.push_back(mesh_->vertices()[s]);
+      h.weld.push_back(dist_[s] == 0 ? Weld(mesh_->vertices()[s]) : -1);
+      if (hasNormals_) h.n.push_back(mesh_->normals()[s]);
+      if (hasUv_) h.uv.push_back(mesh_->uv()[s]);
+      if (hasColors_) h.c.push_back(mesh_->colors32()[s]);
     }
     return slot;
   }
@@ -122,7 +161,7 @@ class Slicer {
     bool fresh = false;
     const int at = crossingIndex_.FindOrAdd(EdgeKey(a, b), static_cast<int>(crossings_.size()), fresh);
     if (!fresh) return crossings_[static_cast<size_t>(at)];
-    const std::vector<Vector3>& pos = mesh_.vertices();
+    const std::vector<Vector3>& pos = mesh_->vertices();
     auto sa = static_cast<size_t>(a), sb = static_cast<size_t>(b);
     if (LexLess(pos[sb], pos[sa]) || (pos[sa] == pos[sb] && b < a)) std::swap(sa, sb);
     const float da = dist_[sa], db = dist_[sb];
@@ -134,9 +173,9 @@ class Slicer {
       (h == &above_ ? c.above : c.below) = static_cast<int>(h->v.size());
       h->v.push_back(p);
       h->weld.push_back(c.point);
-      if (hasNormals_) h->n.push_back(Vector3::Lerp(mesh_.normals()[sa], mesh_.normals()[sb], t).normalized());
-      if (hasUv_) h->uv.push_back(mesh_.uv()[sa] + (mesh_.uv()[sb] - mesh_.uv()[sa]) * t);
-      if (hasColors_) h->c.push_back(LerpColor(mesh_.colors32()[sa], mesh_.colors32()[sb], t));
+      if (hasNormals_) h->n.push_back(Vector3::Lerp(mesh_->normals()[sa], mesh_->normals()[sb], t).normalized());
+      if (hasUv_) h->uv.push_back(mesh_->uv()[sa] + (mesh_->uv()[sb] - mesh_->uv()[sa]) * t);
+      if (hasColors_) h->c.push_back(LerpColor(mesh_->colors32()[sa], mesh_->colors32()[sb], t));
     }
     crossings_.push_back(c);
     return c;
@@ -155,7 +194,7 @@ class Slicer {
       bool above = anyAbove;
       if (!anyAbove && !anyBelow) {
         // Lying in the plane: a face looking along the normal closes the part below it.
-        const std::vector<Vector3>& v = mesh_.vertices();
+        const std::vector<Vector3>& v = mesh_->vertices();
         const Vector3 a = v[static_cast<size_t>(i0)], b = v[static_cast<size_t>(i1)], c = v[static_cast<size_t>(i2)];
         above = Vector3::Dot(Vector3::Cross(b - a, c - a), normal_) < 0;
       }
@@ -234,16 +273,23 @@ class Slicer {
   void Caps() {
     if (edges_.empty()) return;
     const size_t pointCount = points_.size();
-    std::vector<int> firstOut(pointCount, -1), nextOut(edges_.size(), -1);
+    std::vector<int>& firstOut = firstOut_;
+    std::vector<int>& nextOut = nextOut_;
+    firstOut.assign(pointCount, -1);
+    nextOut.assign(edges_.size(), -1);
     for (size_t e = edges_.size(); e-- > 0;) {
       const auto from = static_cast<size_t>(edges_[e].from);
       nextOut[e] = firstOut[from];
       firstOut[from] = static_cast<int>(e);
     }
-    std::vector<char> used(edges_.size(), 0);
-    std::vector<int> capAbove(pointCount, -1), capBelow(pointCount, -1);
-    std::vector<int> loop;
-    std::vector<int> ears;
+    std::vector<char>& used = used_;
+    used.assign(edges_.size(), 0);
+    std::vector<int>& capAbove = capAbove_;
+    std::vector<int>& capBelow = capBelow_;
+    capAbove.assign(pointCount, -1);
+    capBelow.assign(pointCount, -1);
+    std::vector<int>& loop = loop_;
+    std::vector<int>& ears = ears_;
     for (size_t start = 0; start < edges_.size(); ++start) {
       if (used[start]) continue;
       used[start] = 1;
@@ -362,14 +408,15 @@ class Slicer {
     out.push_back(ring_[2]);
   }
 
-  void Emit(Half& h, Mesh& out) {
+  // Copies into the output's own lists (so an output that held as much before allocates nothing).
+  void Emit(const Half& h, Mesh& out) {
     out.Clear();
-    out.set_name(mesh_.name());
-    out.set_vertices(std::move(h.v));
-    if (hasNormals_) out.set_normals(std::move(h.n));
-    if (hasUv_) out.set_uv(std::move(h.uv));
-    if (hasColors_) out.set_colors32(std::move(h.c));
-    out.mutableTriangles() = std::move(h.t);
+    if (nameOutputs_ && out.name() != mesh_->name()) out.set_name(mesh_->name());
+    out.mutableVertices().assign(h.v.begin(), h.v.end());
+    if (hasNormals_) out.mutableNormals().assign(h.n.begin(), h.n.end());
+    if (hasUv_) out.mutableUv().assign(h.uv.begin(), h.uv.end());
+    if (hasColors_) out.mutableColors32().assign(h.c.begin(), h.c.end());
+    out.mutableTriangles().assign(h.t.begin(), h.t.end());
     out.MarkModified();
     out.RecalculateBounds();
   }
@@ -378,8 +425,9 @@ class Slicer {
     int from, to;
   };
 
-  const Mesh& mesh_;
-  Vector3 anchor_, normal_;
+  const Mesh* mesh_ = nullptr;
+  bool nameOutputs_ = true;
+  Vector3 anchor_{}, normal_{};
   bool hasNormals_ = false, hasUv_ = false, hasColors_ = false;
   std::vector<float> dist_;
   Half above_, below_;
@@ -393,6 +441,42 @@ class Slicer {
   Vector3 axisU_{}, axisV_{};
   std::vector<Vector2> flat_;
   std::vector<int> ring_;
+  std::vector<int> firstOut_, nextOut_, capAbove_, capBelow_, loop_, ears_;
+  std::vector<char> used_;
+};
+
+// The meshes of cut pieces, one store per engine. A mesh that only the store holds is free and is
+// handed out again with its lists' storage, so pieces cut over and over reuse the same memory.
+class SlicedMeshStore {
+ public:
+  static SlicedMeshStore& Of(Engine& engine) {
+    if (auto* store = engine.Get<SlicedMeshStore>()) return *store;
+    auto made = std::make_shared<SlicedMeshStore>();
+    engine.Provide<SlicedMeshStore>(made);
+    return *made;
+  }
+
+  // A mesh no one else holds; it is empty only when it is new.
+  std::shared_ptr<Mesh> Take() {
+    for (const auto& m : meshes_)
+      if (m.use_count() == 1) return m;
+    meshes_.push_back(std::make_shared<Mesh>());
+    return meshes_.back();
+  }
+
+ private:
+  std::vector<std::shared_ptr<Mesh>> meshes_;
+};
+
+// The text and list a cut builds on the way, kept between cuts.
+struct CutScratch {
+  std::string pieceName;
+  std::vector<std::shared_ptr<Material>> materials;
+
+  static CutScratch& OfThisThread() {
+    static thread_local CutScratch scratch;
+    return scratch;
+  }
 };
 
 }  // namespace
@@ -405,8 +489,7 @@ bool MeshSlicer::Slice(const Mesh& mesh, Vector3 anchor, Vector3 normal, Mesh& a
     if (result) *result = {};
     return false;
   }
-  Slicer slicer(mesh, anchor, normal.normalized());
-  slicer.Run(above, below, result);
+  Slicer::OfThisThread().Run(mesh, anchor, normal.normalized(), above, below, result);
   return true;
 }
 
@@ -434,19 +517,25 @@ std::array<GameObject*, 2> MeshSlicer::Cut(GameObject& victim, Vector3 anchorPoi
                             m.at(0, 1) * n.x + m.at(1, 1) * n.y + m.at(2, 1) * n.z,
                             m.at(0, 2) * n.x + m.at(1, 2) * n.y + m.at(2, 2) * n.z};
   const Vector3 localAnchor = t->InverseTransformPoint(anchorPoint);
-  auto above = std::make_shared<Mesh>(), below = std::make_shared<Mesh>();
-  if (!Slice(*filter->sharedMesh(), localAnchor, localNormal, *above, *below)) return {nullptr, nullptr};
-
+  if (localNormal.sqrMagnitude() <= 0 || !std::isfinite(localNormal.sqrMagnitude())) return {nullptr, nullptr};
+  SlicedMeshStore& store = SlicedMeshStore::Of(victim.scene()->engine());
+  const std::shared_ptr<Mesh> above = store.Take(), below = store.Take();
   // Named apart from the whole mesh, so that nothing that swaps meshes by name takes a piece for it.
   static constexpr std::string_view kSuffix = " (sliced)";
   const std::string& sourceName = filter->sharedMesh()->name();
   const bool named = sourceName.size() >= kSuffix.size() &&
                      sourceName.compare(sourceName.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
-  const std::string pieceName = named ? sourceName : sourceName + std::string(kSuffix);
-  above->set_name(pieceName);
-  below->set_name(pieceName);
+  CutScratch& scratch = CutScratch::OfThisThread();
+  std::string& pieceName = scratch.pieceName;
+  pieceName.assign(sourceName);
+  if (!named) pieceName.append(kSuffix);
+  // A reused mesh already bears the name when it was a piece of the same kind.
+  for (Mesh* half : {above.get(), below.get()})
+    if (half->name() != pieceName) half->set_name(pieceName);
+  Slicer::OfThisThread().Run(*filter->sharedMesh(), localAnchor, localNormal.normalized(), *above, *below, nullptr, false);
 
-  std::vector<std::shared_ptr<Material>> materials = renderer->sharedMaterials();
+  std::vector<std::shared_ptr<Material>>& materials = scratch.materials;
+  materials.assign(renderer->sharedMaterials().begin(), renderer->sharedMaterials().end());
   if (capMaterial && (materials.empty() || !materials.back() || materials.back()->name() != capMaterial->name()))
     materials.push_back(capMaterial);
 
@@ -472,6 +561,7 @@ std::array<GameObject*, 2> MeshSlicer::Cut(GameObject& victim, Vector3 anchorPoi
     out[static_cast<size_t>(i)] = go;
   }
   scene.Destroy(&victim);
+  materials.clear();  // holds no material past the cut
   return out;
 }
 

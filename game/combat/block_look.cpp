@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -59,6 +60,30 @@ class MaterialStore {
   std::size_t prepared_ = 0;  // blocks set up in frame_
 };
 
+// The crack textures found so far, one store per engine: a crack shown again is found here without
+// building the resources' lookup key. (Crack textures are registered once, when the block content
+// is installed.)
+class CrackStore {
+ public:
+  static CrackStore& Of(engine::Engine& engine) {
+    if (auto* store = engine.Get<CrackStore>()) return *store;
+    auto made = std::make_shared<CrackStore>();
+    engine.Provide<CrackStore>(made);
+    return *made;
+  }
+
+  std::shared_ptr<engine::Texture> Find(engine::Engine& engine, std::string_view path) {
+    for (const auto& [known, texture] : found_)
+      if (known == path) return texture;
+    std::shared_ptr<engine::Texture> texture = engine.resources().Load<engine::Texture2D>(std::string(path));
+    if (texture) found_.emplace_back(std::string(path), texture);
+    return texture;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::shared_ptr<engine::Texture>>> found_;
+};
+
 }  // namespace
 
 void Wear(engine::Component& block, std::shared_ptr<engine::Texture> texture) {
@@ -80,10 +105,7 @@ void Wear(engine::Component& block, std::shared_ptr<engine::Texture> texture) {
 void Prepare(engine::Component& block) { MaterialStore::Of(block.engine()).Prepare(block.engine().time().frameCount()); }
 
 std::shared_ptr<engine::Texture> Crack(engine::Component& block, std::string_view path) {
-  // The path's text is kept between calls, so a crack shown again allocates nothing for it.
-  static thread_local std::string key;
-  key.assign(path);
-  return block.engine().resources().Load<engine::Texture2D>(key);
+  return CrackStore::Of(block.engine()).Find(block.engine(), path);
 }
 
 }  // namespace BlockLook

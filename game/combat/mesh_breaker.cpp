@@ -14,10 +14,12 @@ namespace {
 
 // Takes an object out of physics at once (it is going away at the end of the frame, but the
 // pieces that replace it must not meet it in a later fixed step of this frame).
-void DisableColliders(engine::GameObject& go) {
-  std::vector<engine::Collider*> colliders;
-  go.GetComponents(colliders);
-  for (engine::Collider* c : colliders) c->set_enabled(false);
+// `scratch` is a list kept by the caller.
+void DisableColliders(engine::GameObject& go, std::vector<engine::Collider*>& scratch) {
+  scratch.clear();
+  go.GetComponents(scratch);
+  for (engine::Collider* c : scratch) c->set_enabled(false);
+  scratch.clear();
 }
 
 }  // namespace
@@ -49,24 +51,26 @@ void MeshBreaker::Awake() {
   auto* standInRenderer = standIn->AddComponent<engine::MeshRenderer>();
   standInRenderer->set_sharedMaterials(target->sharedMaterials());
   std::shared_ptr<engine::Material> cap = _capMaterial ? _capMaterial : target->sharedMaterial();
-  for (engine::Renderer* piece : Break(*standInRenderer, _breakLevel, owner.transform(), cap)) _pieces.emplace_back(piece);
+  Break(*standInRenderer, _breakLevel, owner.transform(), cap, _present);
+  for (engine::Renderer* piece : _present) _pieces.emplace_back(piece);
   if (!standIn->destroying()) owner.scene()->Destroy(standIn);  // nothing was cut
   _waiting = IsBroken();
 }
 
-std::vector<engine::Renderer*> MeshBreaker::Break() {
+const std::vector<engine::Renderer*>& MeshBreaker::Break() {
   if (_pieces.empty())
-    if (engine::Renderer* target = _target.get())
-      for (engine::Renderer* piece : Break(*target, _breakLevel, PieceRoot(), _capMaterial)) _pieces.emplace_back(piece);
-  std::vector<engine::Renderer*> out;
-  out.reserve(_pieces.size());
+    if (engine::Renderer* target = _target.get()) {
+      Break(*target, _breakLevel, PieceRoot(), _capMaterial, _present);
+      for (engine::Renderer* piece : _present) _pieces.emplace_back(piece);
+    }
+  _present.clear();
   for (const auto& p : _pieces)
-    if (engine::Renderer* r = p.get()) out.push_back(r);
-  return out;
+    if (engine::Renderer* r = p.get()) _present.push_back(r);
+  return _present;
 }
 
 void MeshBreaker::BreakAndExplode(engine::Vector3 point, float force, float radius) {
-  std::vector<engine::Renderer*> pieces = Break();
+  const std::vector<engine::Renderer*>& pieces = Break();
   if (pieces.empty()) return;
   engine::GameObject* target = _target ? _target->gameObject() : nullptr;
   if (_waiting) {
@@ -78,7 +82,7 @@ void MeshBreaker::BreakAndExplode(engine::Vector3 point, float force, float radi
     _waiting = false;
     if (target && !target->destroying()) target->scene()->Destroy(target);
   }
-  if (target) DisableColliders(*target);
+  if (target) DisableColliders(*target, _colliders);
   const int layer = gameObject()->layer();
   for (engine::Renderer* piece : pieces) {
     engine::GameObject* go = piece->gameObject();
@@ -97,8 +101,15 @@ void MeshBreaker::BreakAndExplode(engine::Vector3 point, float force, float radi
 std::vector<engine::Renderer*> MeshBreaker::Break(engine::Renderer& target, int maxGeneration,
                                                   engine::Transform* piecesParent,
                                                   std::shared_ptr<engine::Material> capMaterial) {
-  if (!capMaterial) capMaterial = target.sharedMaterial();
   std::vector<engine::Renderer*> pieces;
+  Break(target, maxGeneration, piecesParent, std::move(capMaterial), pieces);
+  return pieces;
+}
+
+void MeshBreaker::Break(engine::Renderer& target, int maxGeneration, engine::Transform* piecesParent,
+                        std::shared_ptr<engine::Material> capMaterial, std::vector<engine::Renderer*>& pieces) {
+  if (!capMaterial) capMaterial = target.sharedMaterial();
+  pieces.clear();
   CutOnce(*target.transform(), target, capMaterial, maxGeneration, 0, pieces);
   for (engine::Renderer* piece : pieces) {
     auto* renderer = dynamic_cast<engine::MeshRenderer*>(piece);
@@ -115,7 +126,6 @@ std::vector<engine::Renderer*> MeshBreaker::Break(engine::Renderer& target, int 
     mesh->RecalculateBounds();
     t->set_position(centre);
   }
-  return pieces;
 }
 
 void MeshBreaker::CutOnce(engine::Transform& root, engine::Renderer& target,

@@ -12,6 +12,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/transform.h"
+#include "engine/physics/colliders.h"
 #include "engine/math/vector3.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
@@ -31,8 +32,9 @@ class MeshBreaker : public engine::ComponentBase<MeshBreaker> {
   // Names the mesh to shatter, keeping the other settings.
   void set_target(engine::Renderer* target) { _target = target; }
 
-  // The pieces, cut first if not yet cut (a new list each time).
-  std::vector<engine::Renderer*> Break();
+  // The pieces still present, cut first if not yet cut. The list is the breaker's own, valid until
+  // the next call.
+  const std::vector<engine::Renderer*>& Break();
   // Breaks and sets every piece loose: a rigid body, a convex collider of its mesh, a Debris marker,
   // the breaker's layer and the explosion force (continuous-force mode, no upward modifier).
   void BreakAndExplode(engine::Vector3 point, float force, float radius);
@@ -43,6 +45,9 @@ class MeshBreaker : public engine::ComponentBase<MeshBreaker> {
   static std::vector<engine::Renderer*> Break(engine::Renderer& target, int maxGeneration,
                                               engine::Transform* piecesParent,
                                               std::shared_ptr<engine::Material> capMaterial);
+  // The same, writing the pieces into `pieces` (cleared first, its storage kept).
+  static void Break(engine::Renderer& target, int maxGeneration, engine::Transform* piecesParent,
+                    std::shared_ptr<engine::Material> capMaterial, std::vector<engine::Renderer*>& pieces);
   // One generation: slices `target` through the centre of its world bounds with a random plane
   // turned by `root`'s rotation, replaces it in `pieces` by its halves and recurses on each.
   static void CutOnce(engine::Transform& root, engine::Renderer& target, const std::shared_ptr<engine::Material>& capMaterial,
@@ -58,6 +63,8 @@ class MeshBreaker : public engine::ComponentBase<MeshBreaker> {
   bool _preBreakOnAwake = false;
   std::shared_ptr<engine::Material> _capMaterial;
   std::vector<engine::Ref<engine::Renderer>> _pieces;
+  std::vector<engine::Renderer*> _present;  // Break()'s answer, kept between calls
+  std::vector<engine::Collider*> _colliders;  // scratch for taking the target out of physics
   int _breakLevel = 3;
   bool _waiting = false;  // pre-broken pieces are hidden under the target until they are set loose
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 #include <tuple>
 
 #include "engine/core/engine.h"
@@ -141,6 +142,57 @@ TEST(Slicing, RepeatedCutsStayClosed) {
     sum += MeshSlicer::Volume(*p);
   }
   EXPECT_NEAR(sum, whole, 1e-4f * whole);
+}
+
+TEST(Slicing, HalvesDoNotDependOnWhatWasCutBefore) {
+  // The slicer and the outputs keep their storage from cut to cut: a cut after bigger and other
+  // cuts, into outputs that held other halves, must give exactly what a first cut gives.
+  const auto lblock = LBlock(), bevelled = engine::meshes::BevelledCube();
+  const Vector3 anchor{0.05f, -0.1f, 0.02f}, normal{0.3f, -0.8f, 0.52f};
+  Mesh firstAbove, firstBelow, above, below;
+  MeshSlicer::MeshResult first, later;
+  ASSERT_TRUE(MeshSlicer::Slice(*lblock, anchor, normal, firstAbove, firstBelow, &first));
+  MeshSlicer::Slice(*bevelled, {0.1f, 0.2f, 0}, {1, 1, 1}, above, below);
+  MeshSlicer::Slice(*bevelled, {0, 2, 0}, {0, 1, 0}, above, below);  // everything below
+  ASSERT_TRUE(MeshSlicer::Slice(*lblock, anchor, normal, above, below, &later));
+  EXPECT_EQ(later.aboveCapStart, first.aboveCapStart);
+  EXPECT_EQ(later.belowCapStart, first.belowCapStart);
+  for (auto [got, want] : {std::pair<const Mesh*, const Mesh*>{&above, &firstAbove}, {&below, &firstBelow}}) {
+    EXPECT_EQ(got->vertices(), want->vertices());
+    EXPECT_EQ(got->normals(), want->normals());
+    EXPECT_EQ(got->uv(), want->uv());
+    EXPECT_EQ(got->triangles(), want->triangles());
+    EXPECT_EQ(got->bounds().center, want->bounds().center);
+    EXPECT_EQ(got->name(), want->name());
+  }
+}
+
+TEST(Slicing, CutPiecesReuseTheMeshesOfPiecesThatAreGone) {
+  engine::Engine eng;
+  auto cut = [&](const char* name, Vector3 normal) {
+    engine::GameObject* box = engine::CreatePrimitive(eng.scene(), engine::PrimitiveType::Cube, name);
+    return MeshSlicer::Cut(*box, box->transform()->position(), normal, nullptr);
+  };
+  auto halves = cut("Box", {0, 1, 0});
+  ASSERT_TRUE(halves[0] && halves[1]);
+  const Mesh* gone = halves[0]->GetComponent<engine::MeshFilter>()->sharedMesh().get();
+  eng.scene().Destroy(halves[0]);
+  eng.Frame(1.0f / 60);
+  // A bevelled cube cut slanted: more vertices than the freed half held, and another name.
+  engine::GameObject* round = eng.scene().CreateGameObject("Round");
+  round->AddComponent<engine::MeshFilter>()->set_sharedMesh(engine::meshes::BevelledCube());
+  round->AddComponent<engine::MeshRenderer>();
+  auto again = MeshSlicer::Cut(*round, {0.1f, 0, 0}, {1, 0.4f, 0.2f}, nullptr);
+  ASSERT_TRUE(again[0] && again[1]);
+  const Mesh* reused = again[0]->GetComponent<engine::MeshFilter>()->sharedMesh().get();
+  EXPECT_EQ(reused, gone);
+  EXPECT_NE(again[1]->GetComponent<engine::MeshFilter>()->sharedMesh().get(),
+            halves[1]->GetComponent<engine::MeshFilter>()->sharedMesh().get());
+  Mesh above, below;
+  MeshSlicer::Slice(*engine::meshes::BevelledCube(), {0.1f, 0, 0}, {1, 0.4f, 0.2f}, above, below);
+  EXPECT_EQ(reused->vertices(), above.vertices());
+  EXPECT_EQ(reused->triangles(), above.triangles());
+  EXPECT_EQ(reused->name(), engine::meshes::BevelledCube()->name() + " (sliced)");
 }
 
 TEST(Slicing, PlaneMissingTheMeshLeavesOneSideEmpty) {
