@@ -10,6 +10,7 @@
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
+#include "game/combat/crack_textures.h"
 
 namespace BlockLook {
 
@@ -102,7 +103,13 @@ void Wear(engine::Component& block, std::shared_ptr<engine::Texture> texture) {
   renderer->set_sharedMaterial(std::move(copy));
 }
 
-void Prepare(engine::Component& block) { MaterialStore::Of(block.engine()).Prepare(block.engine().time().frameCount()); }
+void Prepare(engine::Component& block) {
+  MaterialStore::Of(block.engine()).Prepare(block.engine().time().frameCount());
+  // The cracks a block can show are found ahead, so that the first crack of play finds them kept.
+  CrackStore& cracks = CrackStore::Of(block.engine());
+  for (std::string_view path : {CrackTextures::kCrack1, CrackTextures::kCrack2, CrackTextures::kCrackB1, CrackTextures::kCrackB2})
+    cracks.Find(block.engine(), path);
+}
 
 std::shared_ptr<engine::Texture> Crack(engine::Component& block, std::string_view path) {
   return CrackStore::Of(block.engine()).Find(block.engine(), path);

@@ -18,7 +18,7 @@ namespace BlockLook {
 // A copy that this block alone wears already is changed in place.
 void Wear(engine::Component& block, std::shared_ptr<engine::Texture> texture);
 // Called for each block a level start sets up: makes sure that as many free copies wait in the
-// store as blocks have been set up in this frame.
+// store as blocks have been set up in this frame, and that the crack textures are found.
 void Prepare(engine::Component& block);
 // The crack texture registered under `path` (null, with the resources' warning, when it is not).
 std::shared_ptr<engine::Texture> Crack(engine::Component& block, std::string_view path);
