@@ -148,22 +148,19 @@ void Scene::DestroyImmediate(GameObject* object) {
   DestroyTreeNow(object);
 }
 
-void Scene::DestroyTreeNow(GameObject* object) {
+void Scene::TakeDown(GameObject* object) {
   if (Recycler* pool = object->recycler_) {
     object->recycler_ = nullptr;
     pool->Forget(*object);
   }
-  // Disable this object's components, destroy children before parents.
   for (size_t i = 0; i < object->components_.size(); ++i) {
     Component& c = *object->components_[i];
     engine_.routines().StopAll(c);
     object->DisableComponent(c);
   }
-  while (!object->transform_->children_.empty()) {
-    Transform* child = object->transform_->children_.back();
-    child->gameObject()->destroying_ = true;
-    DestroyTreeNow(child->gameObject());
-  }
+}
+
+void Scene::RunOnDestroy(GameObject* object) {
   for (auto& c : object->components_) {
     c->destroying_ = true;
     if (c->awoken_ && c.get() != object->transform_) {
@@ -174,30 +171,41 @@ void Scene::DestroyTreeNow(GameObject* object) {
       }
     }
   }
-  object->transform_->DetachFromParent();
-  long slot = object->sceneSlot_;
-  if (slot >= 0 && static_cast<size_t>(slot) < objects_.size() && objects_[static_cast<size_t>(slot)].get() == object) {
-    // Swap-remove keeps object storage compact.
-    auto& last = objects_.back();
-    if (last.get() != object) {
-      last->sceneSlot_ = slot;
-      std::swap(objects_[static_cast<size_t>(slot)], last);
-    }
-    objects_.pop_back();  // deletes the object and its components
+}
+
+std::unique_ptr<GameObject> Scene::Unlist(GameObject* object) {
+  const long slot = object->sceneSlot_;
+  if (slot < 0 || static_cast<size_t>(slot) >= objects_.size() || objects_[static_cast<size_t>(slot)].get() != object)
+    return nullptr;
+  // Swap-remove keeps object storage compact.
+  auto& last = objects_.back();
+  if (last.get() != object) {
+    last->sceneSlot_ = slot;
+    std::swap(objects_[static_cast<size_t>(slot)], last);
   }
+  object->sceneSlot_ = -1;
+  std::unique_ptr<GameObject> owned = std::move(objects_.back());
+  objects_.pop_back();
+  return owned;
+}
+
+void Scene::DestroyTreeNow(GameObject* object) {
+  // Disable this object's components, destroy children before parents.
+  TakeDown(object);
+  while (!object->transform_->children_.empty()) {
+    Transform* child = object->transform_->children_.back();
+    child->gameObject()->destroying_ = true;
+    DestroyTreeNow(child->gameObject());
+  }
+  RunOnDestroy(object);
+  object->transform_->DetachFromParent();
+  Unlist(object);  // deletes the object and its components
 }
 
 void Scene::RetireTreeNow(GameObject* object) {
-  // The steps of DestroyTreeNow in the same order, keeping the objects instead of deleting them.
-  if (Recycler* pool = object->recycler_) {
-    object->recycler_ = nullptr;
-    pool->Forget(*object);
-  }
-  for (size_t i = 0; i < object->components_.size(); ++i) {
-    Component& c = *object->components_[i];
-    engine_.routines().StopAll(c);
-    object->DisableComponent(c);
-  }
+  // The steps of DestroyTreeNow in the same order, keeping the objects instead of deleting them
+  // (so the live objects keep the order they would have).
+  TakeDown(object);
   const std::vector<Transform*>& children = object->transform_->children_;
   for (size_t k = children.size(); k-- > 0;) {
     if (k >= children.size()) continue;  // a callback took children away
@@ -205,30 +213,10 @@ void Scene::RetireTreeNow(GameObject* object) {
     child->destroying_ = true;
     RetireTreeNow(child);
   }
-  for (auto& c : object->components_) {
-    c->destroying_ = true;
-    if (c->awoken_ && c.get() != object->transform_) {
-      try {
-        c->OnDestroy();
-      } catch (const std::exception& e) {
-        Log::Exception(e);
-      }
-    }
-  }
+  RunOnDestroy(object);
   for (auto& c : object->components_) c->MarkDead();
   object->MarkDead();
-  long slot = object->sceneSlot_;
-  if (slot >= 0 && static_cast<size_t>(slot) < objects_.size() && objects_[static_cast<size_t>(slot)].get() == object) {
-    // The same swap-remove as DestroyTreeNow, so the live objects keep the order they would have.
-    auto& last = objects_.back();
-    if (last.get() != object) {
-      last->sceneSlot_ = slot;
-      std::swap(objects_[static_cast<size_t>(slot)], last);
-    }
-    object->sceneSlot_ = -1;
-    retired_.push_back(std::move(objects_.back()));
-    objects_.pop_back();
-  }
+  if (std::unique_ptr<GameObject> owned = Unlist(object)) retired_.push_back(std::move(owned));
 }
 
 void Scene::FreeRetired(size_t count) {

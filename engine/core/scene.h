@@ -83,6 +83,12 @@ class Scene {
   void DestroyTreeNow(GameObject* object);
   // DestroyTreeNow without the deletion: the objects are kept for FreeRetired.
   void RetireTreeNow(GameObject* object);
+  // The steps both share: out of its pool with its routines stopped and its components disabled;
+  // OnDestroy of the components that woke; out of the scene's list, handing back its ownership
+  // (null when it was not listed).
+  void TakeDown(GameObject* object);
+  void RunOnDestroy(GameObject* object);
+  std::unique_ptr<GameObject> Unlist(GameObject* object);
   // Gives back the memory of up to `count` retired objects, oldest first.
   void FreeRetired(size_t count);
   void MarkSubtreeDestroying(GameObject* object, bool destroying);
