@@ -12,6 +12,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/random.h"
@@ -102,6 +103,15 @@ class Engine {
   T* Get() const {
     auto it = services_.find(std::type_index(typeid(T)));
     return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+  // The service of type T, made from `args` and provided the first time it is asked for.
+  template <class T, class... Args>
+  T& GetOrMake(Args&&... args) {
+    if (T* service = Get<T>()) return *service;
+    auto made = std::make_shared<T>(std::forward<Args>(args)...);
+    T& ref = *made;
+    Provide<T>(std::move(made));
+    return ref;
   }
 
   using Hook = std::function<void()>;

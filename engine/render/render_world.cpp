@@ -10,12 +10,7 @@
 
 namespace engine {
 
-RenderWorld& RenderWorld::Of(Engine& engine) {
-  if (RenderWorld* w = engine.Get<RenderWorld>()) return *w;
-  auto w = std::make_shared<RenderWorld>(engine);
-  engine.Provide<RenderWorld>(w);
-  return *w;
-}
+RenderWorld& RenderWorld::Of(Engine& engine) { return engine.GetOrMake<RenderWorld>(engine); }
 
 RenderWorld* RenderWorld::Find(Engine& engine) { return engine.Get<RenderWorld>(); }
 

@@ -6,12 +6,7 @@
 
 namespace engine {
 
-Screen& Screen::Of(Engine& engine) {
-  if (Screen* s = engine.Get<Screen>()) return *s;
-  auto s = std::make_shared<Screen>();
-  engine.Provide<Screen>(s);
-  return *s;
-}
+Screen& Screen::Of(Engine& engine) { return engine.GetOrMake<Screen>(); }
 
 void Screen::SetResolution(int width, int height, bool fullScreen) {
   width_ = width < 1 ? 1 : width;

@@ -449,12 +449,7 @@ class Slicer {
 // handed out again with its lists' storage, so pieces cut over and over reuse the same memory.
 class SlicedMeshStore {
  public:
-  static SlicedMeshStore& Of(Engine& engine) {
-    if (auto* store = engine.Get<SlicedMeshStore>()) return *store;
-    auto made = std::make_shared<SlicedMeshStore>();
-    engine.Provide<SlicedMeshStore>(made);
-    return *made;
-  }
+  static SlicedMeshStore& Of(Engine& engine) { return engine.GetOrMake<SlicedMeshStore>(); }
 
   // A mesh no one else holds; it is empty only when it is new.
   std::shared_ptr<Mesh> Take() {

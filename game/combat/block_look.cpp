@@ -20,12 +20,7 @@ namespace {
 // that only the store holds is free.
 class MaterialStore {
  public:
-  static MaterialStore& Of(engine::Engine& engine) {
-    if (auto* store = engine.Get<MaterialStore>()) return *store;
-    auto made = std::make_shared<MaterialStore>();
-    engine.Provide<MaterialStore>(made);
-    return *made;
-  }
+  static MaterialStore& Of(engine::Engine& engine) { return engine.GetOrMake<MaterialStore>(); }
 
   // True when `m` is a copy of this store worn by one renderer only.
   bool WornByOneOnly(const std::shared_ptr<engine::Material>& m) const {
@@ -66,12 +61,7 @@ class MaterialStore {
 // is installed.)
 class CrackStore {
  public:
-  static CrackStore& Of(engine::Engine& engine) {
-    if (auto* store = engine.Get<CrackStore>()) return *store;
-    auto made = std::make_shared<CrackStore>();
-    engine.Provide<CrackStore>(made);
-    return *made;
-  }
+  static CrackStore& Of(engine::Engine& engine) { return engine.GetOrMake<CrackStore>(); }
 
   std::shared_ptr<engine::Texture> Find(engine::Engine& engine, std::string_view path) {
     for (const auto& [known, texture] : found_)

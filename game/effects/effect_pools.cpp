@@ -2,13 +2,7 @@
 
 #include "engine/core/scene.h"
 
-EffectPools& EffectPools::Of(engine::Engine& engine) {
-  if (EffectPools* pools = engine.Get<EffectPools>()) return *pools;
-  auto pools = std::make_shared<EffectPools>(engine);
-  EffectPools& ref = *pools;
-  engine.Provide<EffectPools>(std::move(pools));
-  return ref;
-}
+EffectPools& EffectPools::Of(engine::Engine& engine) { return engine.GetOrMake<EffectPools>(engine); }
 
 engine::Transform* EffectPools::Root() {
   if (!root_) root_ = engine_.scene().CreateGameObject("EffectPools");

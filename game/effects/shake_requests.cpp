@@ -3,13 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-ShakeRequests& ShakeRequests::Of(engine::Engine& engine) {
-  if (ShakeRequests* requests = engine.Get<ShakeRequests>()) return *requests;
-  auto requests = std::make_shared<ShakeRequests>();
-  ShakeRequests& ref = *requests;
-  engine.Provide<ShakeRequests>(std::move(requests));
-  return ref;
-}
+ShakeRequests& ShakeRequests::Of(engine::Engine& engine) { return engine.GetOrMake<ShakeRequests>(); }
 
 void ShakeRequests::Add(float strength) { strength_ = std::max(strength_, std::clamp(strength, 0.0f, 1.0f)); }
 
