@@ -65,6 +65,9 @@ Color32 LerpColor(Color32 a, Color32 b, float t) {
   return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
 }
 
+// A plane's normal the slicer can use: neither zero nor overflowing.
+bool IsUsableNormal(Vector3 n) { return n.sqrMagnitude() > 0 && std::isfinite(n.sqrMagnitude()); }
+
 // One cut at a time. Every list is kept between cuts, so cutting meshes no bigger than those cut
 // before reaches the allocator no more.
 class Slicer {
@@ -478,7 +481,7 @@ struct CutScratch {
 
 bool MeshSlicer::Slice(const Mesh& mesh, Vector3 anchor, Vector3 normal, Mesh& above, Mesh& below,
                        MeshResult* result) {
-  if (normal.sqrMagnitude() <= 0 || !std::isfinite(normal.sqrMagnitude())) {
+  if (!IsUsableNormal(normal)) {
     above.Clear();
     below.Clear();
     if (result) *result = {};
@@ -512,7 +515,7 @@ std::array<GameObject*, 2> MeshSlicer::Cut(GameObject& victim, Vector3 anchorPoi
                             m.at(0, 1) * n.x + m.at(1, 1) * n.y + m.at(2, 1) * n.z,
                             m.at(0, 2) * n.x + m.at(1, 2) * n.y + m.at(2, 2) * n.z};
   const Vector3 localAnchor = t->InverseTransformPoint(anchorPoint);
-  if (localNormal.sqrMagnitude() <= 0 || !std::isfinite(localNormal.sqrMagnitude())) return {nullptr, nullptr};
+  if (!IsUsableNormal(localNormal)) return {nullptr, nullptr};
   SlicedMeshStore& store = SlicedMeshStore::Of(victim.scene()->engine());
   const std::shared_ptr<Mesh> above = store.Take(), below = store.Take();
   // Named apart from the whole mesh, so that nothing that swaps meshes by name takes a piece for it.

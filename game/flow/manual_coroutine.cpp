@@ -1,11 +1,16 @@
 #include "game/flow/manual_coroutine.h"
 
 #include <memory>
+#include <utility>
 
 #include "engine/core/engine.h"
 
-ManualCoroutine::ManualCoroutine(engine::Routine coroutine) {
-  _coroutines.reserve(8);
+ManualCoroutine::ManualCoroutine() { _coroutines.reserve(8); }
+
+ManualCoroutine::ManualCoroutine(engine::Routine coroutine) : ManualCoroutine() { Restart(std::move(coroutine)); }
+
+void ManualCoroutine::Restart(engine::Routine coroutine) {
+  _coroutines.clear();
   _coroutines.push_back(coroutine.ref());
   MoveNext();
 }

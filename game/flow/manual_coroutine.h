@@ -11,6 +11,8 @@
 
 class ManualCoroutine {
  public:
+  // A scheduler with nothing to run (finished on every step), with room kept for a chain of routines.
+  ManualCoroutine();
   // Pushes the routine and advances once (its first part runs here). An absent routine gives a
   // scheduler that reports finished on every step.
   explicit ManualCoroutine(engine::Routine coroutine);
@@ -20,6 +22,8 @@ class ManualCoroutine {
   // One scheduling step: true while something is still suspended. An error raised by a routine
   // leaves this call; that routine is not resumed (its next advance reports it ended).
   bool MoveNext();
+  // Drops whatever it was running and starts `coroutine` as the constructor does, keeping its storage.
+  void Restart(engine::Routine coroutine);
 
   // Waits `duration` seconds of scaled game time (of unscaled time when `unslcaedTime`). Ends at the
   // first advance where the sum of the deltas added so far exceeds `duration`; CoWait(0) waits one frame.

@@ -112,23 +112,10 @@ LevelData LevelManager::StartLevel(Data& data, LevelAssetManager& asset) {
 }
 
 void LevelManager::SharkKillPlayer(Data& data, Player& player) {
-  _coShark = CoSharkKillPlayer(data, player).ref();
-  AdvanceShark();  // its first part runs at once
+  _coShark.Restart(CoSharkKillPlayer(data, player));  // its first part runs at once
 }
 
-void LevelManager::Update() { AdvanceShark(); }
-
-void LevelManager::AdvanceShark() {
-  // Runs to the routine's next wait for a frame; a value other than a wait advances it again.
-  while (_coShark) {
-    const engine::RoutineRef routine = _coShark;
-    if (!routine->MoveNext()) {
-      if (_coShark == routine) _coShark = nullptr;
-      return;
-    }
-    if (routine->Current().IsNothing()) return;
-  }
-}
+void LevelManager::Update() { _coShark.MoveNext(); }
 
 engine::Routine LevelManager::CoSharkKillPlayer(Data& data, Player& player) {
   data.game.level.sharkEating = true;

@@ -11,6 +11,7 @@
 #include "engine/core/routine.h"
 #include "engine/math/vector3.h"
 #include "game/effects/particle_manager.h"
+#include "game/flow/manual_coroutine.h"
 
 class Data;
 class LevelData;
@@ -69,9 +70,7 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
   static constexpr int kWarmSharkEffects = 2;
   engine::Ref<ParticleManager> _sharkParticle1;
   engine::Ref<ParticleManager> _sharkParticle2;
-  // The shark's attack under way, advanced once a frame by Update (none when it has ended). Held
-  // as the routine itself: it waits only for the next frame, so it needs no scheduler of its own.
-  engine::RoutineRef _coShark;
-  void AdvanceShark();
+  // The shark's attack under way, advanced once a frame by Update; one scheduler for every attack.
+  ManualCoroutine _coShark;
   engine::FreshOnCopy<std::vector<engine::Component*>> _startLevelScratch;  // kept storage
 };
