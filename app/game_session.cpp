@@ -1,5 +1,7 @@
 #include "app/game_session.h"
 
+#include <thread>
+
 #include "engine/device/device.h"
 #include "engine/device/haptics.h"
 #include "engine/physics/physics_world.h"
@@ -14,6 +16,8 @@
 
 namespace app {
 
+int PlaySolverThreads() { return std::thread::hardware_concurrency() >= 2 ? 2 : 1; }
+
 GameSession::GameSession(const GameSessionOptions& options) : options_(options) {
   engine::EngineOptions eo;
   eo.dataPath = options.dataDir;
@@ -23,7 +27,9 @@ GameSession::GameSession(const GameSessionOptions& options) : options_(options) 
   engine_ = std::make_unique<engine::Engine>(eo);
   engine::Engine& e = *engine_;
   e.Provide<engine::Device>(std::make_shared<engine::DesktopDevice>());
-  e.Provide(std::make_shared<engine::PhysicsWorld>());
+  auto physics = std::make_shared<engine::PhysicsWorld>();
+  physics->set_solverThreads(options.solverThreads);
+  e.Provide(physics);
   sdk::DesktopAnalytics::Install(e, options.remoteValues);
   // The UI is installed before the host so that its draw list is built before the frame is drawn.
   engine::UiSystem::Install(e);

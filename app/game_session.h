@@ -41,7 +41,13 @@ struct GameSessionOptions {
   bool fullscreen = false;              // start full screen (also when the settings say so)
   int windowWidth = 0;                  // the window's size in points; 0: the default
   int windowHeight = 0;
+  // Threads that solve each physics step (engine::PhysicsWorld::set_solverThreads). Play is the same
+  // for any count; runs that play many sessions at once keep one.
+  int solverThreads = 1;
 };
+
+// The solver threads of a game played on its own: two where the machine has two cores or more.
+int PlaySolverThreads();
 
 class GameSession {
  public:

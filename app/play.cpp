@@ -112,6 +112,7 @@ int RunPlay(const Options& options) {
     so.fullscreen = options.fullscreen;
     so.windowWidth = options.windowWidth;
     so.windowHeight = options.windowHeight;
+    so.solverThreads = PlaySolverThreads();
     GameSession session(so);
     std::shared_ptr<Autoplay> bot;
     if (options.autoplay) {

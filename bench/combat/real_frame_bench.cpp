@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -93,7 +94,8 @@ struct LevelRun {
   size_t objectsAtEnd = 0;
 };
 
-LevelRun PlayLevel(const bench::HeaviestLayout& layout, std::uint32_t seed, const fs::path& dataDir) {
+LevelRun PlayLevel(const bench::HeaviestLayout& layout, std::uint32_t seed, const fs::path& dataDir,
+                   int solverThreads) {
   std::error_code ec;
   fs::remove_all(dataDir, ec);
   app::WriteReachedRecord(dataDir, layout.levelIndex, layout.guns, layout.gun, "Ketch83Default");
@@ -105,6 +107,7 @@ LevelRun PlayLevel(const bench::HeaviestLayout& layout, std::uint32_t seed, cons
   o.remoteValues = (dataDir / "no_remote_values.json").string();  // the game's own defaults
   o.levelSet = layout.levelSet;
   o.pauseMenu = true;  // as `tidefire play` has it
+  o.solverThreads = solverThreads;
   app::GameSession session(o);
   engine::Engine& engine = session.engine();
   HumanBot bot(engine, HumanProfile::Named("expert"));
@@ -161,15 +164,15 @@ LevelRun PlayLevel(const bench::HeaviestLayout& layout, std::uint32_t seed, cons
 }
 
 // Plays `layout` once per seed, adding its frames to `frames` and its crates set off to `cratesSetOff`.
-void MeasureLayout(const bench::HeaviestLayout& layout, const fs::path& dir, std::vector<double>& frames,
-                   int& cratesSetOff) {
+void MeasureLayout(const bench::HeaviestLayout& layout, const fs::path& dir, int solverThreads,
+                   std::vector<double>& frames, int& cratesSetOff) {
   std::printf("%s (%s, index %d): %d fighters, %d blocks, %d crates\n", layout.name.c_str(), layout.levelSet.c_str(),
               layout.levelIndex, layout.fighters, layout.blocks, layout.crates);
   for (std::uint32_t seed : kSeeds) {
     const fs::path dataDir = dir / (layout.levelSet + "-" + std::to_string(layout.levelIndex)) / std::to_string(seed);
     fs::create_directories(dataDir);
     engine::Log::SetFile(dataDir / "tidefire.log");  // the game logs to its data folder
-    const LevelRun run = PlayLevel(layout, seed, dataDir);
+    const LevelRun run = PlayLevel(layout, seed, dataDir, solverThreads);
     engine::Log::SetFile({});
     frames.insert(frames.end(), run.frameMs.begin(), run.frameMs.end());
     cratesSetOff += run.cratesSetOff;
@@ -186,7 +189,19 @@ void MeasureLayout(const bench::HeaviestLayout& layout, const fs::path& dir, std
 
 // The heaviest layout, and the heaviest with crates when that is another one (so that blasts are
 // always in the figures); each figure is the worse of the two layouts'.
-int main() {
+int main(int argc, char** argv) {
+  int solverThreads = app::PlaySolverThreads();  // as `tidefire play` has them
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--solver-threads" && i + 1 < argc) {
+      solverThreads = std::atoi(argv[++i]);
+    } else {
+      std::fprintf(stderr, "usage: bench_combat [--solver-threads N]   (default: as the game plays, %d)\n",
+                   app::PlaySolverThreads());
+      return 2;
+    }
+  }
+  std::printf("solver threads: %d\n", solverThreads);
   engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
   const fs::path levels = app::AssetsDir() / "levels";
   std::vector<bench::HeaviestLayout> layouts{bench::FindHeaviestLayout(levels, false)};
@@ -199,7 +214,7 @@ int main() {
   int cratesSetOff = 0;
   for (const bench::HeaviestLayout& layout : layouts) {
     std::vector<double> frames;
-    MeasureLayout(layout, dir, frames, cratesSetOff);
+    MeasureLayout(layout, dir, solverThreads, frames, cratesSetOff);
     median = std::max(median, Quantile(frames, 0.5));
     p99 = std::max(p99, Quantile(frames, 0.99));
   }

@@ -37,6 +37,7 @@ bool PlayRun(const PlayRunOptions& options, std::vector<FrameRecord>& out) {
   so.seed = cli.seed;
   so.headless = true;
   so.pauseMenu = true;
+  so.solverThreads = app::PlaySolverThreads();  // as `tidefire play` has them
   app::GameSession session(so);
   AutoplayOptions ao;
   ao.levels = 1000000;  // the run ends by frame count, never because the bot is done

@@ -102,6 +102,10 @@ int PhysicsWorld::solverIterations() const { return impl_->world->getSolverInfo(
 
 void PhysicsWorld::set_solverIterations(int n) { impl_->world->getSolverInfo().m_numIterations = std::max(1, n); }
 
+int PhysicsWorld::solverThreads() const { return impl_->world->solverThreads(); }
+
+void PhysicsWorld::set_solverThreads(int n) { impl_->world->set_solverThreads(n); }
+
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
   if (a < 0 || a > 31 || b < 0 || b > 31) return;
   auto set = [&](int x, int y) {

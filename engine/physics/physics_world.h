@@ -42,6 +42,11 @@ class PhysicsWorld {
   void set_gravity(Vector3 g);
   int solverIterations() const;
   void set_solverIterations(int n);
+  // Threads that solve a step's islands at once, the stepping thread included (default 1, at most
+  // 8). The results are the same, bit for bit, for any count; more threads only finish a busy step
+  // sooner.
+  int solverThreads() const;
+  void set_solverThreads(int n);
   // Static friction that holds (default off): a resting contact keeps its anchor while the friction
   // it needs stays inside the friction cone, so that a body stacked on another under a shaking
   // load stays put instead of creeping, friction being otherwise resolved on velocities alone.

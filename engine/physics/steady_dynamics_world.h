@@ -7,8 +7,12 @@
 //   storage from one step to the next, where btDiscreteDynamicsWorld gives it back every step;
 // - the solver's list of the bodies of an island starts with room for kSolverBodies of them, and
 //   the island finder's list of objects with room for kIslandObjects.
+// - with more than one solver thread, the step's islands are solved on that many threads at once
+//   (IslandSolver), with the same results as on one.
 // Everything else is btDiscreteDynamicsWorld's own: the results are the same, step for step.
 #include <btBulletDynamicsCommon.h>
+
+#include "engine/physics/island_solver.h"
 
 namespace engine {
 
@@ -33,8 +37,17 @@ class SteadyDynamicsWorld : public btDiscreteDynamicsWorld {
   SteadyDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
                       btCollisionConfiguration* configuration);
 
+  // Threads solving a step's islands, the stepping thread included (1 to kMaxSolverThreads).
+  int solverThreads() const { return islands_.threads(); }
+  void set_solverThreads(int n) { islands_.set_threads(n); }
+
+  void solveConstraints(btContactSolverInfo& info) override;
+
  protected:
   void createPredictiveContacts(btScalar timeStep) override;
+
+ private:
+  IslandSolver islands_;
 };
 
 }  // namespace engine
