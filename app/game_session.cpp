@@ -1,5 +1,7 @@
 #include "app/game_session.h"
 
+#include <sched.h>
+
 #include <thread>
 
 #include "engine/device/device.h"
@@ -16,7 +18,14 @@
 
 namespace app {
 
-int PlaySolverThreads() { return std::thread::hardware_concurrency() >= 2 ? 2 : 1; }
+int PlaySolverThreads() {
+  // Two solver threads need a core each beside the audio and service threads' share.
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  const int cores = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable)
+                                                                     : static_cast<int>(std::thread::hardware_concurrency());
+  return cores >= 3 ? 2 : 1;
+}
 
 GameSession::GameSession(const GameSessionOptions& options) : options_(options) {
   engine::EngineOptions eo;

@@ -46,7 +46,8 @@ struct GameSessionOptions {
   int solverThreads = 1;
 };
 
-// The solver threads of a game played on its own: two where the machine has two cores or more.
+// The solver threads of a game played on its own: two where the process may use three cores or
+// more, else one.
 int PlaySolverThreads();
 
 class GameSession {

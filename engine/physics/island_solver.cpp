@@ -19,6 +19,8 @@ namespace {
 // Spins before a wait on the futex: a step's islands come a fraction of a millisecond apart in a
 // busy frame, which a sleeping thread would miss by its wake-up time.
 constexpr int kSpins = 4000;
+// Spins a thread woken ahead of a step waits for that step's islands before it sleeps again.
+constexpr int kAlertSpins = 40000;
 
 inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -184,8 +186,8 @@ void IslandSolver::Solve(const btContactSolverInfo& info, btIDebugDraw* debugDra
   for (size_t t = 1; t < members_.size(); ++t) helpers += members_[t]->load > 0 ? 1 : 0;
   if (helpers > 0) {
     pending_.store(threads() - 1, std::memory_order_relaxed);
-    generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
+    jobs_.fetch_add(1, std::memory_order_release);
+    Wake();  // in case no alert came, or the threads stopped waiting for this job
   }
   SolveGroup(*members_[0]);
   if (helpers > 0) {
@@ -195,13 +197,27 @@ void IslandSolver::Solve(const btContactSolverInfo& info, btIDebugDraw* debugDra
   }
 }
 
+void IslandSolver::Alert() {
+  if (threads() > 1) Wake();
+}
+
+void IslandSolver::Wake() {
+  generation_.fetch_add(1, std::memory_order_release);
+  generation_.notify_all();
+}
+
 void IslandSolver::WorkerLoop(Member& m) {
-  std::uint32_t seen = generation_.load(std::memory_order_acquire);
+  std::uint32_t woken = generation_.load(std::memory_order_acquire);
+  std::uint32_t done = jobs_.load(std::memory_order_acquire);
   for (;;) {
-    for (int spin = 0; spin < kSpins && generation_.load(std::memory_order_acquire) == seen; ++spin) Pause();
-    generation_.wait(seen, std::memory_order_acquire);
-    seen = generation_.load(std::memory_order_acquire);
+    for (int spin = 0; spin < kSpins && generation_.load(std::memory_order_acquire) == woken; ++spin) Pause();
+    generation_.wait(woken, std::memory_order_acquire);
+    woken = generation_.load(std::memory_order_acquire);
     if (stopping_.load(std::memory_order_acquire)) return;
+    // Woken ahead of a step: its job follows within the step's collision detection.
+    for (int spin = 0; spin < kAlertSpins && jobs_.load(std::memory_order_acquire) == done; ++spin) Pause();
+    if (jobs_.load(std::memory_order_acquire) == done) continue;
+    done = jobs_.load(std::memory_order_acquire);
     SolveGroup(m);
     if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
   }

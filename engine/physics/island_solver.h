@@ -51,6 +51,8 @@ class IslandSolver : public btSimulationIslandManager::IslandCallback {
   void Begin(btTypedConstraint** sortedConstraints, int count);
   void processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
                      int islandId) override;
+  // Wakes the waiting threads ahead of a step, so that they are ready when its islands come.
+  void Alert();
   // Solves the islands handed over since Begin, spread over the threads, and returns when all are
   // solved.
   void Solve(const btContactSolverInfo& info, btIDebugDraw* debugDrawer, btDispatcher* dispatcher);
@@ -77,6 +79,7 @@ class IslandSolver : public btSimulationIslandManager::IslandCallback {
   void SolveGroup(Member& m) const;
   void WorkerLoop(Member& m);
   void EndThreads();
+  void Wake();
 
   btTypedConstraint** sorted_ = nullptr;
   int sortedCount_ = 0;
@@ -92,7 +95,8 @@ class IslandSolver : public btSimulationIslandManager::IslandCallback {
   const btContactSolverInfo* info_ = nullptr;
   btIDebugDraw* debugDrawer_ = nullptr;
   btDispatcher* dispatcher_ = nullptr;
-  std::atomic<std::uint32_t> generation_{0};
+  std::atomic<std::uint32_t> generation_{0};  // wake-ups: alerts and jobs
+  std::atomic<std::uint32_t> jobs_{0};        // steps whose islands were handed to the threads
   std::atomic<int> pending_{0};
   std::atomic<bool> stopping_{false};
 };

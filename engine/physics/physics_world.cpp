@@ -75,6 +75,7 @@ void PhysicsWorld::Simulate(float step) {
     return;
   }
   Impl& m = *impl_;
+  m.world->AlertSolverThreads();
   m.Flush();
   m.lastStep = step;
   m.SyncIn(step);

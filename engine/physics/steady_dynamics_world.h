@@ -40,6 +40,8 @@ class SteadyDynamicsWorld : public btDiscreteDynamicsWorld {
   // Threads solving a step's islands, the stepping thread included (1 to kMaxSolverThreads).
   int solverThreads() const { return islands_.threads(); }
   void set_solverThreads(int n) { islands_.set_threads(n); }
+  // Wakes the solver threads ahead of a step.
+  void AlertSolverThreads() { islands_.Alert(); }
 
   void solveConstraints(btContactSolverInfo& info) override;
 
