@@ -77,7 +77,10 @@ void IslandSolver::set_threads(int n) {
       members_[k]->manifolds.reserve(1024);
       members_[k]->constraints.reserve(256);
     }
-    if (k > 0) members_[k]->thread = std::thread([this, m = members_[k].get()] { WorkerLoop(*m); });
+    // The counters as they stand now: a thread that starts late still takes the first job.
+    if (k > 0)
+      members_[k]->thread = std::thread([this, m = members_[k].get(), woken = generation_.load(),
+                                         done = jobs_.load()] { WorkerLoop(*m, woken, done); });
   }
 }
 
@@ -206,9 +209,7 @@ void IslandSolver::Wake() {
   generation_.notify_all();
 }
 
-void IslandSolver::WorkerLoop(Member& m) {
-  std::uint32_t woken = generation_.load(std::memory_order_acquire);
-  std::uint32_t done = jobs_.load(std::memory_order_acquire);
+void IslandSolver::WorkerLoop(Member& m, std::uint32_t woken, std::uint32_t done) {
   for (;;) {
     for (int spin = 0; spin < kSpins && generation_.load(std::memory_order_acquire) == woken; ++spin) Pause();
     generation_.wait(woken, std::memory_order_acquire);

@@ -77,7 +77,8 @@ class IslandSolver : public btSimulationIslandManager::IslandCallback {
 
   void Assign();
   void SolveGroup(Member& m) const;
-  void WorkerLoop(Member& m);
+  // `woken` and `done`: the wake-ups and jobs there had been when the thread was made.
+  void WorkerLoop(Member& m, std::uint32_t woken, std::uint32_t done);
   void EndThreads();
   void Wake();
 
