@@ -9,6 +9,10 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/renderer.h"
 
+namespace {
+constexpr std::size_t kMaterialRoom = 4;
+}  // namespace
+
 DebrisPool& DebrisPool::Of(engine::Engine& engine) { return engine.GetOrMake<DebrisPool>(engine); }
 
 DebrisPool::~DebrisPool() {
@@ -27,7 +31,10 @@ engine::GameObject* DebrisPool::Make(std::string_view name, std::size_t vertices
   engine::GameObject* piece = engine_.scene().CreateGameObject(std::string(name), Root());
   piece->SetActive(false);
   piece->AddComponent<engine::MeshFilter>();
-  piece->AddComponent<engine::MeshRenderer>();
+  // Room for the materials a piece wears (the block's and the cut faces'), kept when emptied.
+  auto* renderer = piece->AddComponent<engine::MeshRenderer>();
+  renderer->AssignSharedMaterials(std::vector<std::shared_ptr<engine::Material>>(kMaterialRoom));
+  renderer->AssignSharedMaterials({});
   piece->AddComponent<engine::Rigidbody>()->set_enabled(false);
   auto* collider = piece->AddComponent<engine::MeshCollider>();
   collider->set_enabled(false);
@@ -54,6 +61,44 @@ void DebrisPool::Warm(std::string_view name, std::size_t count, std::size_t vert
   pieces_.reserve(pieces_.size() + count - have);
   waiting_.reserve(pieces_.capacity());
   for (; have < count; ++have) waiting_.push_back(Make(name, vertices));
+}
+
+namespace {
+
+// The running sum for `key` among this frame's asks, after adding `count`.
+template <class Key, class Probe>
+std::size_t Add(std::vector<std::pair<Key, std::size_t>>& asked, const Probe& key, std::size_t count) {
+  for (auto& [known, sum] : asked)
+    if (known == key) return sum += count;
+  asked.emplace_back(Key(key), count);
+  return count;
+}
+
+}  // namespace
+
+void DebrisPool::Prepare(std::string_view name, std::size_t pieces, std::size_t vertices, std::size_t indices,
+                         engine::Transform& parent) {
+  const long frame = engine_.time().frameCount();
+  if (preparedFrame_ != frame) {
+    preparedFrame_ = frame;
+    meshesAsked_ = 0;
+    piecesAsked_.clear();
+    roomAsked_.clear();
+  }
+  meshesAsked_ += pieces;
+  engine::MeshSlicer::ReservePieceMeshes(engine_, meshesAsked_, vertices, indices);
+  Warm(name, Add(piecesAsked_, name, pieces), vertices);
+  MakeRoom(parent, Add(roomAsked_, &parent, pieces));
+}
+
+void DebrisPool::MakeRoom(engine::Transform& parent, std::size_t count) {
+  const std::size_t needed = parent.children().size() + count;
+  if (needed <= parent.children().capacity()) return;
+  // The list has no way to be told its size ahead: waiting pieces pass through it instead (hidden,
+  // they wake nothing), which leaves it with room and the other children in their order.
+  const std::size_t passing = std::min(waiting_.size(), count);
+  for (std::size_t i = 0; i < passing; ++i) waiting_[i]->transform()->SetParent(&parent, false);
+  for (std::size_t i = passing; i-- > 0;) waiting_[i]->transform()->SetParent(Root(), false);
 }
 
 engine::GameObject* DebrisPool::TakePiece(engine::GameObject& victim) {

@@ -2,7 +2,9 @@
 // Pieces of shattered blocks: the marker a piece wears once it flies loose (a TNT crate it
 // touches explodes), and the pool the pieces come from.
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -31,9 +33,18 @@ class DebrisPool final : public engine::Recycler, public engine::PieceSource {
   ~DebrisPool();
   static DebrisPool& Of(engine::Engine& engine);
 
+  // Called for each break that a level start sets up, whose `pieces` halves (all it makes, halves
+  // cut again included) are named `name`, appear under `parent` and hold meshes of at most
+  // `vertices` vertices and `indices` triangle indices. Summed over the calls of one frame: as
+  // many pieces of each name wait, as many meshes wait unused in the cut pieces' store, and each
+  // parent can take as many more children, as those breaks take. Brings nothing to life.
+  void Prepare(std::string_view name, std::size_t pieces, std::size_t vertices, std::size_t indices,
+               engine::Transform& parent);
   // Makes sure at least `count` pieces named `name` wait, each with room for a collider of
-  // `vertices` points. Brings none to life.
+  // `vertices` points.
   void Warm(std::string_view name, std::size_t count, std::size_t vertices);
+  // Makes sure `parent` can take `count` more children without its list growing.
+  void MakeRoom(engine::Transform& parent, std::size_t count);
   // A waiting piece named as `victim` (else a new one), hidden, the last child of `victim`'s parent.
   engine::GameObject* TakePiece(engine::GameObject& victim) override;
 
@@ -50,6 +61,11 @@ class DebrisPool final : public engine::Recycler, public engine::PieceSource {
 
   engine::Engine& engine_;
   engine::Ref<engine::GameObject> root_;
+  // What this frame's Prepare calls asked for, summed.
+  long preparedFrame_ = -1;
+  std::size_t meshesAsked_ = 0;
+  std::vector<std::pair<std::string, std::size_t>> piecesAsked_;
+  std::vector<std::pair<engine::Ref<engine::Transform>, std::size_t>> roomAsked_;
   std::vector<engine::GameObject*> pieces_;   // every live piece; each carries this pool as its recycler
   std::vector<engine::GameObject*> waiting_;  // hidden under the root, the last one first
 };

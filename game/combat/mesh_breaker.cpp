@@ -67,12 +67,15 @@ void MeshBreaker::StartLevel() {
   // Every cut makes two halves; all but the last generation's are cut again in the same frame.
   const std::size_t halves = finals > 1 ? 2 * finals - 2 : 0;
   const engine::Mesh& mesh = *filter->sharedMesh();
-  // A piece holds at most its source's vertices, the points where the cuts cross its edges and
-  // the caps' points: room for twice the source and as much again per generation of caps.
+  // A piece holds part of its source's vertices plus the points where the cuts cross its edges
+  // and its caps' points. Twice the source and a margin per generation is room to spare: the
+  // largest pieces of long autoplay runs fill about half of it. A bigger piece still works, its
+  // mesh and collider growing as they would without the pool.
   const std::size_t vertices = 2 * mesh.vertices().size() + 48 * static_cast<std::size_t>(level) + 32;
   const std::size_t indices = 2 * mesh.triangles().size() + 144 * static_cast<std::size_t>(level) + 96;
-  DebrisPool::Of(engine()).Warm(target->gameObject()->name(), halves, vertices);
-  engine::MeshSlicer::ReservePieceMeshes(engine(), halves, vertices, indices);
+  // The halves appear beside the target (the last ones move under the piece root).
+  if (engine::Transform* parent = target->transform()->parent())
+    DebrisPool::Of(engine()).Prepare(target->gameObject()->name(), halves, vertices, indices, *parent);
   _pieces.reserve(finals);
   _present.reserve(finals);
   _colliders.reserve(4);
