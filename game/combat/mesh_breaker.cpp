@@ -68,11 +68,12 @@ void MeshBreaker::StartLevel() {
   const std::size_t halves = finals > 1 ? 2 * finals - 2 : 0;
   const engine::Mesh& mesh = *filter->sharedMesh();
   // A piece holds part of its source's vertices plus the points where the cuts cross its edges
-  // and its caps' points. Twice the source and a margin per generation is room to spare: the
-  // largest pieces of long autoplay runs fill about half of it. A bigger piece still works, its
-  // mesh and collider growing as they would without the pool.
-  const std::size_t vertices = 2 * mesh.vertices().size() + 48 * static_cast<std::size_t>(level) + 32;
-  const std::size_t indices = 2 * mesh.triangles().size() + 144 * static_cast<std::size_t>(level) + 96;
+  // and its caps' points. One and a half times the source and a margin per generation is room
+  // to spare: the largest pieces of long autoplay runs fill about 70 % of it. A bigger piece still
+  // works, its mesh and collider growing as they would without the pool.
+  const std::size_t generations = static_cast<std::size_t>(level);
+  const std::size_t vertices = mesh.vertices().size() * 3 / 2 + 32 * generations + 32;
+  const std::size_t indices = mesh.triangles().size() * 3 / 2 + 96 * generations + 96;
   // The halves appear beside the target (the last ones move under the piece root).
   if (engine::Transform* parent = target->transform()->parent())
     DebrisPool::Of(engine()).Prepare(target->gameObject()->name(), halves, vertices, indices, *parent);
