@@ -10,7 +10,19 @@
 #include "engine/render/renderer.h"
 
 namespace {
+
+// Materials a piece has room for: the block's and the cut faces', with some to spare.
 constexpr std::size_t kMaterialRoom = 4;
+
+// The running sum for `key` among this frame's asks, after adding `count`.
+template <class Key, class Probe>
+std::size_t Add(std::vector<std::pair<Key, std::size_t>>& asked, const Probe& key, std::size_t count) {
+  for (auto& [known, sum] : asked)
+    if (known == key) return sum += count;
+  asked.emplace_back(Key(key), count);
+  return count;
+}
+
 }  // namespace
 
 DebrisPool& DebrisPool::Of(engine::Engine& engine) { return engine.GetOrMake<DebrisPool>(engine); }
@@ -31,7 +43,7 @@ engine::GameObject* DebrisPool::Make(std::string_view name, std::size_t vertices
   engine::GameObject* piece = engine_.scene().CreateGameObject(std::string(name), Root());
   piece->SetActive(false);
   piece->AddComponent<engine::MeshFilter>();
-  // Room for the materials a piece wears (the block's and the cut faces'), kept when emptied.
+  // Room for the materials a piece wears, kept when they are let go.
   auto* renderer = piece->AddComponent<engine::MeshRenderer>();
   renderer->AssignSharedMaterials(std::vector<std::shared_ptr<engine::Material>>(kMaterialRoom));
   renderer->AssignSharedMaterials({});
@@ -62,19 +74,6 @@ void DebrisPool::Warm(std::string_view name, std::size_t count, std::size_t vert
   waiting_.reserve(pieces_.capacity());
   for (; have < count; ++have) waiting_.push_back(Make(name, vertices));
 }
-
-namespace {
-
-// The running sum for `key` among this frame's asks, after adding `count`.
-template <class Key, class Probe>
-std::size_t Add(std::vector<std::pair<Key, std::size_t>>& asked, const Probe& key, std::size_t count) {
-  for (auto& [known, sum] : asked)
-    if (known == key) return sum += count;
-  asked.emplace_back(Key(key), count);
-  return count;
-}
-
-}  // namespace
 
 void DebrisPool::Prepare(std::string_view name, std::size_t pieces, std::size_t vertices, std::size_t indices,
                          engine::Transform& parent) {
