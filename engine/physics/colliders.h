@@ -104,6 +104,10 @@ class MeshCollider : public ComponentBase<MeshCollider, Collider> {
  public:
   const std::vector<Vector3>& vertices() const { return vertices_; }
   void set_vertices(std::vector<Vector3> v) { vertices_ = std::move(v); ShapeChanged(); }
+  // set_vertices copying `v` into the collider's own list (its storage kept).
+  void AssignVertices(const std::vector<Vector3>& v) { vertices_.assign(v.begin(), v.end()); ShapeChanged(); }
+  // Room for `count` vertices, so that later assignments no bigger allocate nothing.
+  void ReserveVertices(size_t count) { vertices_.reserve(count); }
   // Only convex hulls are supported; the flag is kept for authored data.
   bool convex() const { return true; }
   void set_convex(bool) {}

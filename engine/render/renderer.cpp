@@ -42,6 +42,11 @@ void Renderer::set_sharedMaterials(std::vector<std::shared_ptr<Material>> ms) {
   ownsMaterial_ = false;
 }
 
+void Renderer::AssignSharedMaterials(const std::vector<std::shared_ptr<Material>>& ms) {
+  materials_.assign(ms.begin(), ms.end());
+  ownsMaterial_ = false;
+}
+
 Material* Renderer::material() {
   if (!ownsMaterial_) {
     std::shared_ptr<Material> source = sharedMaterial();

@@ -25,6 +25,8 @@ class Renderer : public Component {
   void set_sharedMaterial(std::shared_ptr<Material> m);
   const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return materials_; }
   void set_sharedMaterials(std::vector<std::shared_ptr<Material>> ms);
+  // set_sharedMaterials copying `ms` into this renderer's own list (its storage kept).
+  void AssignSharedMaterials(const std::vector<std::shared_ptr<Material>>& ms);
   // This renderer's own copy of the first material, made on first use (from the shared one, or
   // from the default material when none is set). Later changes affect this renderer only.
   Material* material();

@@ -462,7 +462,31 @@ class SlicedMeshStore {
     return meshes_.back();
   }
 
+  // Tops the unused meshes up to `count` and gives each unused one room for the sizes named.
+  void Reserve(size_t count, size_t vertices, size_t indices) {
+    size_t unused = 0;
+    for (const auto& m : meshes_)
+      if (m.use_count() == 1) {
+        ++unused;
+        Room(*m, vertices, indices);
+      }
+    if (meshes_.capacity() < meshes_.size() + (count > unused ? count - unused : 0))
+      meshes_.reserve(meshes_.size() + count - unused);
+    for (; unused < count; ++unused) {
+      meshes_.push_back(std::make_shared<Mesh>());
+      Room(*meshes_.back(), vertices, indices);
+    }
+  }
+
  private:
+  static void Room(Mesh& m, size_t vertices, size_t indices) {
+    m.mutableVertices().reserve(vertices);
+    m.mutableNormals().reserve(vertices);
+    m.mutableUv().reserve(vertices);
+    m.mutableColors32().reserve(vertices);
+    m.mutableTriangles().reserve(indices);
+  }
+
   std::vector<std::shared_ptr<Mesh>> meshes_;
 };
 
@@ -502,8 +526,17 @@ float MeshSlicer::Volume(const Mesh& mesh) {
   return static_cast<float>(sum / 6.0);
 }
 
+void MeshSlicer::ReservePieceMeshes(Engine& engine, size_t count, size_t vertices, size_t indices) {
+  SlicedMeshStore::Of(engine).Reserve(count, vertices, indices);
+}
+
 std::array<GameObject*, 2> MeshSlicer::Cut(GameObject& victim, Vector3 anchorPoint, Vector3 normalDirection,
                                            const std::shared_ptr<Material>& capMaterial) {
+  return Cut(victim, anchorPoint, normalDirection, capMaterial, nullptr);
+}
+
+std::array<GameObject*, 2> MeshSlicer::Cut(GameObject& victim, Vector3 anchorPoint, Vector3 normalDirection,
+                                           const std::shared_ptr<Material>& capMaterial, PieceSource* source) {
   auto* filter = victim.GetComponent<MeshFilter>();
   auto* renderer = victim.GetComponent<MeshRenderer>();
   if (!filter || !renderer || !filter->sharedMesh()) return {nullptr, nullptr};
@@ -543,19 +576,28 @@ std::array<GameObject*, 2> MeshSlicer::Cut(GameObject& victim, Vector3 anchorPoi
   for (int i = 0; i < 2; ++i) {
     const std::shared_ptr<Mesh>& mesh = *halves[i];
     if (mesh->triangles().empty()) continue;
-    GameObject* go = scene.CreateGameObject(victim.name(), t->parent());
+    GameObject* go = source ? source->TakePiece(victim) : scene.CreateGameObject(victim.name(), t->parent());
     go->set_layer(victim.layer());
-    go->set_tag(victim.tag());
-    go->SetActive(victim.activeSelf());
+    if (go->tag() != victim.tag()) go->set_tag(victim.tag());
+    if (!source) go->SetActive(victim.activeSelf());
     Transform* gt = go->transform();
     gt->set_localPosition(t->localPosition());
     gt->set_localRotation(t->localRotation());
     gt->set_localScale(t->localScale());
-    go->AddComponent<MeshFilter>()->set_mesh(mesh);
-    auto* r = go->AddComponent<MeshRenderer>();
-    r->set_sharedMaterials(materials);
+    MeshRenderer* r = nullptr;
+    if (source) {
+      go->GetComponent<MeshFilter>()->set_mesh(mesh);
+      r = go->GetComponent<MeshRenderer>();
+      r->AssignSharedMaterials(materials);
+    } else {
+      go->AddComponent<MeshFilter>()->set_mesh(mesh);
+      r = go->AddComponent<MeshRenderer>();
+      r->set_sharedMaterials(materials);
+    }
     r->set_castShadows(renderer->castShadows());
     r->set_receiveShadows(renderer->receiveShadows());
+    // A kept half comes to life only now, its components in the order a new half adds them.
+    if (source) go->SetActive(victim.activeSelf());
     out[static_cast<size_t>(i)] = go;
   }
   scene.Destroy(&victim);

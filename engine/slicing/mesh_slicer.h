@@ -14,8 +14,21 @@
 
 namespace engine {
 
+class Engine;
 class GameObject;
 class Material;
+
+// Where a cut's halves come from when they are not made new: a kept object ready to stand for
+// one half of `victim`. It must be hidden (its own active flag off), the last child of `victim`'s
+// parent, named as `victim`, with a MeshFilter and then a MeshRenderer as its first components
+// after the transform, and nothing else awake or enabled that a fresh half would not have.
+class PieceSource {
+ public:
+  virtual GameObject* TakePiece(GameObject& victim) = 0;
+
+ protected:
+  ~PieceSource() = default;
+};
 
 class MeshSlicer {
  public:
@@ -41,6 +54,15 @@ class MeshSlicer {
   // left alone.
   static std::array<GameObject*, 2> Cut(GameObject& victim, Vector3 anchorPoint, Vector3 normalDirection,
                                         const std::shared_ptr<Material>& capMaterial);
+  // The same, with each half taken from `source` (new objects when null) and set up as a new
+  // half would be: its layer, tag, pose, mesh, materials and shadows, then its active flag.
+  static std::array<GameObject*, 2> Cut(GameObject& victim, Vector3 anchorPoint, Vector3 normalDirection,
+                                        const std::shared_ptr<Material>& capMaterial, PieceSource* source);
+
+  // Makes sure that at least `count` meshes for cut pieces wait unused in `engine`'s store, each
+  // with room for `vertices` vertices and `indices` triangle indices, so that cuts whose pieces are
+  // no bigger reach the allocator no more.
+  static void ReservePieceMeshes(Engine& engine, size_t count, size_t vertices, size_t indices);
 
   // Volume enclosed by a closed mesh (positive when its faces point outwards), in its own frame.
   static float Volume(const Mesh& mesh);

@@ -57,10 +57,35 @@ void MeshBreaker::Awake() {
   _waiting = IsBroken();
 }
 
+void MeshBreaker::StartLevel() {
+  if (IsBroken()) return;
+  engine::Renderer* target = _target.get();
+  auto* filter = target ? target->GetComponent<engine::MeshFilter>() : nullptr;
+  if (!filter || !filter->sharedMesh()) return;
+  const int level = std::clamp(_breakLevel, 0, 16);
+  const std::size_t finals = std::size_t{1} << level;
+  // Every cut makes two halves; all but the last generation's are cut again in the same frame.
+  const std::size_t halves = finals > 1 ? 2 * finals - 2 : 0;
+  const engine::Mesh& mesh = *filter->sharedMesh();
+  // A piece holds part of its source's vertices plus the points where the cuts cross its edges
+  // and its caps' points. One and a half times the source and a margin per generation is room
+  // to spare: the largest pieces of long autoplay runs fill about 70 % of it. A bigger piece still
+  // works, its mesh and collider growing as they would without the pool.
+  const std::size_t generations = static_cast<std::size_t>(level);
+  const std::size_t vertices = mesh.vertices().size() * 3 / 2 + 32 * generations + 32;
+  const std::size_t indices = mesh.triangles().size() * 3 / 2 + 96 * generations + 96;
+  // The halves appear beside the target (the last ones move under the piece root).
+  if (engine::Transform* parent = target->transform()->parent())
+    DebrisPool::Of(engine()).Prepare(target->gameObject()->name(), halves, vertices, indices, *parent);
+  _pieces.reserve(finals);
+  _present.reserve(finals);
+  _colliders.reserve(4);
+}
+
 const std::vector<engine::Renderer*>& MeshBreaker::Break() {
   if (_pieces.empty())
     if (engine::Renderer* target = _target.get()) {
-      Break(*target, _breakLevel, PieceRoot(), _capMaterial, _present);
+      Break(*target, _breakLevel, PieceRoot(), _capMaterial, _present, &DebrisPool::Of(engine()));
       for (engine::Renderer* piece : _present) _pieces.emplace_back(piece);
     }
   _present.clear();
@@ -87,13 +112,26 @@ void MeshBreaker::BreakAndExplode(engine::Vector3 point, float force, float radi
   for (engine::Renderer* piece : pieces) {
     engine::GameObject* go = piece->gameObject();
     go->set_layer(layer);
-    auto* body = go->AddComponent<engine::Rigidbody>();
+    // A kept piece holds its body, collider and marker disabled: enabling them in turn does what
+    // adding them does.
+    auto* body = go->GetComponent<engine::Rigidbody>();
+    if (body && !body->enabled())
+      body->set_enabled(true);
+    else
+      body = go->AddComponent<engine::Rigidbody>();
     // Pieces fly fast; sweeping them keeps them from passing through the crates they should set off.
     body->set_collisionDetectionMode(engine::CollisionDetectionMode::Continuous);
-    auto* collider = go->AddComponent<engine::MeshCollider>();
+    auto* collider = go->GetComponent<engine::MeshCollider>();
+    if (collider && !collider->enabled())
+      collider->set_enabled(true);
+    else
+      collider = go->AddComponent<engine::MeshCollider>();
     if (auto* filter = go->GetComponent<engine::MeshFilter>(); filter && filter->sharedMesh())
-      collider->set_vertices(filter->sharedMesh()->vertices());
-    go->AddComponent<Debris>();
+      collider->AssignVertices(filter->sharedMesh()->vertices());
+    if (auto* marker = go->GetComponent<Debris>(); marker && !marker->enabled())
+      marker->set_enabled(true);
+    else
+      go->AddComponent<Debris>();
     body->AddExplosionForce(force, point, radius, 0, engine::ForceMode::Force);
   }
 }
@@ -108,9 +146,15 @@ std::vector<engine::Renderer*> MeshBreaker::Break(engine::Renderer& target, int 
 
 void MeshBreaker::Break(engine::Renderer& target, int maxGeneration, engine::Transform* piecesParent,
                         std::shared_ptr<engine::Material> capMaterial, std::vector<engine::Renderer*>& pieces) {
+  Break(target, maxGeneration, piecesParent, std::move(capMaterial), pieces, nullptr);
+}
+
+void MeshBreaker::Break(engine::Renderer& target, int maxGeneration, engine::Transform* piecesParent,
+                        std::shared_ptr<engine::Material> capMaterial, std::vector<engine::Renderer*>& pieces,
+                        engine::PieceSource* source) {
   if (!capMaterial) capMaterial = target.sharedMaterial();
   pieces.clear();
-  CutOnce(*target.transform(), target, capMaterial, maxGeneration, 0, pieces);
+  CutOnce(*target.transform(), target, capMaterial, maxGeneration, 0, pieces, source);
   for (engine::Renderer* piece : pieces) {
     auto* renderer = dynamic_cast<engine::MeshRenderer*>(piece);
     auto* filter = piece->GetComponent<engine::MeshFilter>();
@@ -130,7 +174,7 @@ void MeshBreaker::Break(engine::Renderer& target, int maxGeneration, engine::Tra
 
 void MeshBreaker::CutOnce(engine::Transform& root, engine::Renderer& target,
                           const std::shared_ptr<engine::Material>& capMaterial, int maxGeneration, int generation,
-                          std::vector<engine::Renderer*>& pieces) {
+                          std::vector<engine::Renderer*>& pieces, engine::PieceSource* source) {
   // One cut per generation: the sliced target is gone, its halves carry the recursion on.
   if (generation >= maxGeneration) return;
   auto* renderer = dynamic_cast<engine::MeshRenderer*>(&target);
@@ -143,14 +187,14 @@ void MeshBreaker::CutOnce(engine::Transform& root, engine::Renderer& target,
   direction = direction.sqrMagnitude() > 1e-12f ? direction.normalized() : engine::Vector3::up();
   direction = root.rotation() * direction;
   const std::array<engine::GameObject*, 2> halves =
-      engine::MeshSlicer::Cut(*target.gameObject(), renderer->bounds().center, direction, capMaterial);
+      engine::MeshSlicer::Cut(*target.gameObject(), renderer->bounds().center, direction, capMaterial, source);
   if (!halves[0] && !halves[1]) return;  // nothing to cut: the target stays as it is
   pieces.erase(std::remove(pieces.begin(), pieces.end(), &target), pieces.end());
   for (engine::GameObject* half : halves) {
     if (!half) continue;
     if (auto* r = half->GetComponent<engine::Renderer>()) {
       pieces.push_back(r);
-      CutOnce(root, *r, capMaterial, maxGeneration, generation + 1, pieces);
+      CutOnce(root, *r, capMaterial, maxGeneration, generation + 1, pieces, source);
     }
   }
 }

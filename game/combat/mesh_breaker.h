@@ -16,8 +16,12 @@
 #include "engine/math/vector3.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
+#include "engine/slicing/mesh_slicer.h"
+#include "game/level/i_start_level.h"
 
-class MeshBreaker : public engine::ComponentBase<MeshBreaker> {
+// Breaking on demand takes the pieces from the engine's DebrisPool, which every breaker tops up
+// at its level's start with as many pieces as its break makes (halves cut again included).
+class MeshBreaker : public engine::ComponentBase<MeshBreaker>, public IStartLevel {
  public:
   // The authored settings.
   struct Settings {
@@ -51,12 +55,19 @@ class MeshBreaker : public engine::ComponentBase<MeshBreaker> {
   // One generation: slices `target` through the centre of its world bounds with a random plane
   // turned by `root`'s rotation, replaces it in `pieces` by its halves and recurses on each.
   static void CutOnce(engine::Transform& root, engine::Renderer& target, const std::shared_ptr<engine::Material>& capMaterial,
-                      int maxGeneration, int generation, std::vector<engine::Renderer*>& pieces);
+                      int maxGeneration, int generation, std::vector<engine::Renderer*>& pieces,
+                      engine::PieceSource* source = nullptr);
 
   void Awake() override;
+  // Tops the debris pool and the cut pieces' meshes up for this breaker's break, and keeps room
+  // for its lists, so that breaking in play allocates nothing. Draws nothing, adds no body.
+  void StartLevel() override;
 
  private:
   engine::Transform* PieceRoot() const;
+  static void Break(engine::Renderer& target, int maxGeneration, engine::Transform* piecesParent,
+                    std::shared_ptr<engine::Material> capMaterial, std::vector<engine::Renderer*>& pieces,
+                    engine::PieceSource* source);
 
   engine::Ref<engine::Renderer> _target;
   engine::Ref<engine::Transform> _pieceRoot;

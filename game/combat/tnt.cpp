@@ -20,6 +20,8 @@ void Tnt::set_meshBreaker(MeshBreaker* breaker) { _meshBreaker = breaker; }
 
 namespace {
 
+constexpr std::string_view kBlastSound = "tnt";
+
 // Where the blast's effect goes: under the current level's root (so it goes with the level), else
 // beside the crate.
 engine::Transform* EffectParent(const Tnt& crate) {
@@ -32,6 +34,10 @@ engine::Transform* EffectParent(const Tnt& crate) {
 
 void Tnt::StartLevel() {
   if (_used) return;
+  // The blast's sound is found loaded (or loading) when it goes off.
+  GameManager* game = GameManager::instance();
+  if (Tessel::SoundManager* sound = game ? game->sound() : nullptr)
+    if (auto* clips = sound->clipManager(); clips && !clips->Contains(kBlastSound)) clips->Load(kBlastSound);
   if (!_fx) _fx = engine().resources().LoadTemplate(std::string(BlockBehaviour::kExplosionPath));
   if (engine::GameObject* fx = _fx.get()) EffectPools::Of(engine()).WarmOneMore(*fx, EffectParent(*this), kWarmBlasts);
 }
@@ -45,7 +51,7 @@ void Tnt::OnCollisionEnter(const engine::Collision& collision) {
 engine::Routine Tnt::CoExplode() {
   _used = true;
   GameManager* game = GameManager::instance();
-  if (Tessel::SoundManager* sound = game ? game->sound() : nullptr) sound->PlaySe("tnt", 0, false, true, 1, 0);
+  if (Tessel::SoundManager* sound = game ? game->sound() : nullptr) sound->PlaySe(kBlastSound, 0, false, true, 1, 0);
 
   co_yield ManualCoroutine::CoWait(0.08f);
 
