@@ -20,7 +20,10 @@ void RoutineRunner::Start(Component& owner, Routine routine) {
       e = &slot;
       break;
     }
-  if (!e) e = &entries_.emplace_back();
+  if (!e) {
+    e = &entries_.emplace_back();
+    e->stack.reserve(kNestingAhead);  // a routine and the routines it waits on, without growing
+  }
   e->owner = Ref<Component>(&owner);
   e->stack.clear();
   e->stack.push_back(routine.ref());

@@ -27,6 +27,8 @@ class RoutineRunner {
     std::vector<RoutineRef> stack;
     bool running = false;
   };
+  // Nested routines an entry's stack holds before it grows.
+  static constexpr size_t kNestingAhead = 4;
   // Runs one entry until it waits; false when it has ended.
   bool Advance(Entry& e);
   std::deque<Entry> entries_;  // references stay valid while routines start more routines

@@ -45,6 +45,13 @@ PhysicsWorld::Impl::Impl() {
   world->setGravity(btVector3(0, btScalar(-9.81f), 0));
   world->setForceUpdateAllAabbs(false);
   for (auto& m : layerMasks) m = ~0u;
+  // Room for the touching pairs and points of the busiest steps, so that a new peak of contacts
+  // in play does not grow the lists.
+  constexpr size_t kTouchPairs = 1024, kTouchPoints = 4096;
+  for (auto* list : {&touching, &previous, &scratch}) list->reserve(kTouchPairs);
+  touchPoints.reserve(kTouchPoints);
+  order.reserve(kTouchPairs);
+  lastKeys.reserve(kTouchPairs);
 }
 
 PhysicsWorld::Impl::~Impl() {

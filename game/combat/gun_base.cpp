@@ -135,6 +135,10 @@ void GunBase::Recoil(Player& player, engine::Vector3 direction, float recoil) {
     hand->AddForce(-direction * recoil, engine::ForceMode::Impulse);
 }
 
+void GunBase::Start() {
+  if (GameManager* gm = GameManager::instance(); gm && gm->sound()) gm->sound()->Preload(shotSound());
+}
+
 void GunBase::PlaySe(const char* name) {
   if (GameManager* gm = GameManager::instance(); gm && gm->sound()) gm->sound()->PlaySe(name, 0, false, true, 1, 0);
 }
@@ -145,7 +149,7 @@ engine::Routine HandGun::CoShoot(engine::Vector3 targetPosition, Player& player)
   if (_shooting) co_return;
   _shooting = true;
   engine::Ref<GunBase> self(this);
-  PlaySe("gun_fire");
+  PlaySe(shotSound());
   const bool enemy = player.isEnemy();
   engine::Vector3 error = enemy ? RandomAimError() : engine::Vector3::zero();
   engine::Vector3 from = muzzleTransform ? muzzleTransform->position() : transform()->position();
@@ -169,7 +173,7 @@ engine::Routine MachineGun::CoShootUser(engine::Vector3 targetPosition, Player& 
   engine::Engine& e = engine();
   engine::Vector3 target = targetPosition;
   for (;;) {
-    PlaySe("gun_machingun_shot");
+    PlaySe(shotSound());
     engine::Vector3 from = muzzleTransform ? muzzleTransform->position() : transform()->position();
     engine::Vector3 dir = FireBullet(from, target + RandomAimError(), player, 6);
     Recoil(player, dir, 5);
@@ -201,7 +205,7 @@ engine::Routine MachineGun::CoShootEnemy(engine::Vector3 targetPosition, Player&
   // the enemy's.
   int n = static_cast<int>(engine().random().Range(bulletCount.x, bulletCount.y));
   for (;;) {
-    PlaySe("gun_machingun_shot");
+    PlaySe(shotSound());
     engine::Vector3 from = muzzleTransform ? muzzleTransform->position() : transform()->position();
     engine::Vector3 dir = FireBullet(from, targetPosition + RandomAimError(), player, 6);
     Recoil(player, dir, 5);
@@ -234,7 +238,7 @@ engine::Routine ShotGun::CoShoot(engine::Vector3 targetPosition, Player& player)
     const float jz = r.Range(-0.2f, 0.2f);
     const float jy = r.Range(-0.2f, 0.2f);
     engine::Vector3 offset{0, std::cos(a) * 0.2f + jy, std::sin(a) * 0.2f + jz};
-    PlaySe("gun_shotgun_shot");
+    PlaySe(shotSound());
     dir = FireBullet(muzzle + engine::Vector3{0.2f, offset.y, offset.z}, targetPosition + offset, player, 5);
   }
   Recoil(player, dir, recoil);

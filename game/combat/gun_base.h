@@ -36,6 +36,10 @@ class GunBase : public engine::ComponentBase<GunBase> {
   bool _shooting = false;
 
   bool shooting() const { return _shooting; }
+  // The sound of one shot ("gun_fire", "gun_machingun_shot", "gun_shotgun_shot").
+  virtual const char* shotSound() const { return "gun_fire"; }
+  // Loads the shot's sound ahead, so that the first shot finds it loaded.
+  void Start() override;
   // One trigger pull of `player` at `targetPosition`. The base gun waits one frame and ends.
   virtual engine::Routine CoShoot(engine::Vector3 targetPosition, Player& player);
 
@@ -61,6 +65,7 @@ class HandGun : public engine::ComponentBase<HandGun, GunBase> {
 
 class MachineGun : public engine::ComponentBase<MachineGun, GunBase> {
  public:
+  const char* shotSound() const override { return "gun_machingun_shot"; }
   engine::Routine CoShoot(engine::Vector3 targetPosition, Player& player) override;
 
  private:
@@ -70,6 +75,7 @@ class MachineGun : public engine::ComponentBase<MachineGun, GunBase> {
 
 class ShotGun : public engine::ComponentBase<ShotGun, GunBase> {
  public:
+  const char* shotSound() const override { return "gun_shotgun_shot"; }
   engine::Routine CoShoot(engine::Vector3 targetPosition, Player& player) override;
   // Recoil of one trigger from the user's switches.
   static float RecoilFor(bool testShotGun0, bool testShotGun1);

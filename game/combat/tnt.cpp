@@ -36,8 +36,7 @@ void Tnt::StartLevel() {
   if (_used) return;
   // The blast's sound is found loaded (or loading) when it goes off.
   GameManager* game = GameManager::instance();
-  if (Tessel::SoundManager* sound = game ? game->sound() : nullptr)
-    if (auto* clips = sound->clipManager(); clips && !clips->Contains(kBlastSound)) clips->Load(kBlastSound);
+  if (Tessel::SoundManager* sound = game ? game->sound() : nullptr) sound->Preload(kBlastSound);
   if (!_fx) _fx = engine().resources().LoadTemplate(std::string(BlockBehaviour::kExplosionPath));
   if (engine::GameObject* fx = _fx.get()) EffectPools::Of(engine()).WarmOneMore(*fx, EffectParent(*this), kWarmBlasts);
 }

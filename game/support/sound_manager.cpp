@@ -395,6 +395,10 @@ std::string SoundManager::BgmName() const {
   return bgmChannels_[static_cast<size_t>(1 - nextBgmChannelIndex_)].ClipName();
 }
 
+void SoundManager::Preload(std::string_view name) {
+  if (clipManager_ && !clipManager_->Contains(name)) clipManager_->Load(name);
+}
+
 bool SoundManager::IsClipLoading(std::string_view name) const {
   return clipManager_ && clipManager_->IsLoading(name);
 }

@@ -192,6 +192,9 @@ class SoundManager : public engine::ComponentBase<SoundManager> {
   bool BgmLooping() const;
   std::string BgmName() const;
   bool IsClipLoading(std::string_view name) const;
+  // Starts loading the clip `name` unless it is cached, so that playing it later finds it loaded
+  // and allocates nothing for it.
+  void Preload(std::string_view name);
   bool IsAnyClipLoading(const std::vector<std::string>& names) const;
 
   static float ToDecibel(float value);
