@@ -145,7 +145,8 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
     _firebase->ClearLevel(data);
     _vibration.value->ClearLevel();
     _player->ClearLevel(data);
-    _player->PrepareNextLevel();  // the next level start takes these copies instead of making them
+    // The next level start takes these copies instead of making them.
+    _player->PrepareNextLevel(_levelAsset->GetLevelPrefab(user.level), &data);
     co_yield _ui->CoClearLevel(data);
     // The clear is on disk before anything else of the level runs, so the next level never starts
     // on an unsaved clear. Its write has had the whole clear screen to land, so this normally
@@ -182,14 +183,14 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
     user.FailLevel();
     _firebase->FailLevel(data);
     _player->FailLevel(data);
-    _player->PrepareNextLevel();
+    _player->PrepareNextLevel(_levelAsset->GetLevelPrefab(user.level), &data);
     co_yield _ui->CoFaileLevel(data);
     co_yield CoShowInterstitial();
     co_return;
   }
 
   // Restart: the same level index plays again.
-  _player->PrepareNextLevel();
+  _player->PrepareNextLevel(_levelAsset->GetLevelPrefab(user.level), &data);
   co_yield engine::MakeRoutine([&] { return _ad->CoShowInterstitial([this] { OnInterstitialBegin(); }); });
 }
 
