@@ -170,20 +170,26 @@ engine::GameObject* PlayerManager::TakePrepared(Prepared& p, engine::Transform* 
   return nullptr;
 }
 
-void PlayerManager::TopUp(engine::Scene& scene, std::vector<Prepared>& list) {
+void PlayerManager::DropDead(engine::Scene& scene, std::vector<Prepared>& list) {
   for (Prepared& p : list) {
-    engine::GameObject* prefab = p.prefab.get();
     std::erase_if(p.copies, [](const engine::Ref<engine::GameObject>& c) { return !c; });
-    if (!prefab) {  // its template is gone: nothing will take these
+    if (!p.prefab) {  // its template is gone: nothing will take these
       for (auto& c : p.copies) scene.Destroy(c.get());
       p.copies.clear();
     }
-    while (prefab && static_cast<int>(p.copies.size()) < p.most) {
-      engine::GameObject* copy = scene.Instantiate(*prefab, nullptr);
-      if (copy->activeSelf()) copy->SetActive(false);  // a template kept active is parked asleep
-      p.copies.emplace_back(copy);
-    }
   }
+}
+
+bool PlayerManager::TopUpOne(engine::Scene& scene, std::vector<Prepared>& list) {
+  for (Prepared& p : list) {
+    engine::GameObject* prefab = p.prefab.get();
+    if (!prefab || static_cast<int>(p.copies.size()) >= p.most) continue;
+    engine::GameObject* copy = scene.Instantiate(*prefab, nullptr);
+    if (copy->activeSelf()) copy->SetActive(false);  // a template kept active is parked asleep
+    p.copies.emplace_back(copy);
+    return true;
+  }
+  return false;
 }
 
 engine::GameObject* PlayerManager::CopyOf(engine::GameObject& prefab, const engine::Transform& stand) {
@@ -201,10 +207,21 @@ engine::GameObject* PlayerManager::GunCopy(engine::GameObject& gun, engine::Tran
 }
 
 void PlayerManager::PrepareNextLevel(const engine::GameObject* nextLevel, const Data* data) {
+  PlanNextLevel(nextLevel, data);
+  while (PrepareOneCopy()) {
+  }
+}
+
+void PlayerManager::PlanNextLevel(const engine::GameObject* nextLevel, const Data* data) {
   if (nextLevel && data) CountDemand(*nextLevel, *data);
   engine::Scene& scene = engine().scene();
-  TopUp(scene, _prepared.value);
-  TopUp(scene, _preparedGuns.value);
+  DropDead(scene, _prepared.value);
+  DropDead(scene, _preparedGuns.value);
+}
+
+bool PlayerManager::PrepareOneCopy() {
+  engine::Scene& scene = engine().scene();
+  return TopUpOne(scene, _prepared.value) || TopUpOne(scene, _preparedGuns.value);
 }
 
 void PlayerManager::StartLevel(Data& data) {

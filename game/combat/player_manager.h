@@ -80,6 +80,10 @@ class PlayerManager : public engine::ComponentBase<PlayerManager> {
   // stay inactive (no Awake, no body, no random draw) until a level start takes one in place of a
   // fresh copy; a template that the next level needs more of is copied at the start as before.
   void PrepareNextLevel(const engine::GameObject* nextLevel = nullptr, const Data* data = nullptr);
+  // PrepareNextLevel in steps: PlanNextLevel settles how many copies to make, then each
+  // PrepareOneCopy makes one of them, false when none is left to make.
+  void PlanNextLevel(const engine::GameObject* nextLevel, const Data* data);
+  bool PrepareOneCopy();
   // A copy of the gun template `gun` under `hand` with the template's own local pose, as
   // Instantiate(gun, hand) makes it: a prepared one when there is one, else a fresh copy.
   engine::GameObject* GunCopy(engine::GameObject& gun, engine::Transform& hand);
@@ -126,8 +130,11 @@ class PlayerManager : public engine::ComponentBase<PlayerManager> {
   void CountDemand(const engine::GameObject& level, const Data& data);
   // The entry of `prefab` in `list`, made when missing.
   static Prepared& EntryOf(std::vector<Prepared>& list, engine::GameObject& prefab);
-  // Copies each template of `list` up to the most any level has taken.
-  static void TopUp(engine::Scene& scene, std::vector<Prepared>& list);
+  // Lets go of copies already gone and of those whose template is gone.
+  static void DropDead(engine::Scene& scene, std::vector<Prepared>& list);
+  // Makes one copy of the first template of `list` with fewer than the most any level has taken;
+  // false when every template has as many.
+  static bool TopUpOne(engine::Scene& scene, std::vector<Prepared>& list);
   engine::FreshOnCopy<std::vector<Prepared>> _prepared;      // the characters
   engine::FreshOnCopy<std::vector<Prepared>> _preparedGuns;  // the guns in their hands
   engine::FreshOnCopy<engine::ObjectPool> _bullets;
