@@ -87,17 +87,12 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy()) return nullptr;
-    if (auto* t = GetComponent<T>()) return t;
-    for (Transform* child : transform_->children())
-      if (auto* t = child->gameObject()->GetComponentInChildren<T>(includeInactive)) return t;
-    return nullptr;
+    return FirstInChildren<T>(includeInactive);
   }
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy()) return;
-    GetComponents<T>(out);
-    for (Transform* child : transform_->children())
-      child->gameObject()->GetComponentsInChildren<T>(out, includeInactive);
+    CollectInChildren<T>(out, includeInactive);
   }
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
@@ -129,6 +124,27 @@ class GameObject final : public Object {
   Scene* scene_;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
+  // The walks below GetComponent(s)InChildren, for an object active in the hierarchy (or with
+  // inactive ones included): a child is then active in the hierarchy exactly when it is active
+  // itself, so no walk up to the root is needed per object.
+  template <class T>
+  T* FirstInChildren(bool includeInactive) const {
+    if (auto* t = GetComponent<T>()) return t;
+    for (Transform* child : transform_->children()) {
+      const GameObject* go = child->gameObject();
+      if (includeInactive || go->activeSelf_)
+        if (auto* t = go->FirstInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    GetComponents<T>(out);
+    for (Transform* child : transform_->children()) {
+      const GameObject* go = child->gameObject();
+      if (includeInactive || go->activeSelf_) go->CollectInChildren<T>(out, includeInactive);
+    }
+  }
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;

@@ -87,7 +87,8 @@ void Player::SetGun(GunType type) {
       _animation ? _animation->GetBoneTransform(engine::HumanBodyBones::RightHand) : nullptr;
   engine::GameObject* tmpl = engine().resources().LoadTemplate(GunTypeExtention::GetPath(type));
   if (!tmpl || !hand) return;
-  engine::GameObject* go = engine().scene().Instantiate(*tmpl, hand);
+  PlayerManager* manager = _manager.get();
+  engine::GameObject* go = manager ? manager->GunCopy(*tmpl, *hand) : engine().scene().Instantiate(*tmpl, hand);
   go->transform()->set_localPosition(_gunPosition);
   go->transform()->set_localRotation(_gunRotation);
   go->SetActive(true);

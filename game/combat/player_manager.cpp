@@ -1,5 +1,7 @@
 #include "game/combat/player_manager.h"
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
@@ -13,6 +15,7 @@
 #include "game/camera/camera_manager.h"
 #include "game/combat/bullet.h"
 #include "game/combat/combat_content.h"
+#include "game/combat/gun_base.h"
 #include "game/combat/player.h"
 #include "game/data/data.h"
 #include "game/effects/effect_pools.h"
@@ -24,13 +27,16 @@
 #include "game/level/level_player.h"
 #include "game/ui/drone_body.h"
 
-void PlayerManager::DestroyChildren(engine::GameObject* root) {
-  if (!root) return;
+std::size_t PlayerManager::DestroyChildren(engine::GameObject* root) {
+  if (!root) return 0;
+  std::size_t bullets = 0;
   for (engine::Transform* c : root->transform()->children()) {
     engine::GameObject* go = c->gameObject();
     if (go->recycler() && !go->activeSelf()) continue;  // already waiting in its pool
-    engine().scene().DestroyOverFrames(go);  // freed over the next frames
+    if (go->recycler() == &_bullets.value) ++bullets;
+    engine().scene().DestroyOverFrames(go);  // freed over the next frames (a pooled copy goes back)
   }
+  return bullets;
 }
 
 engine::ObjectPool& PlayerManager::bullets() {
@@ -40,8 +46,8 @@ engine::ObjectPool& PlayerManager::bullets() {
   return pool;
 }
 
-void PlayerManager::WarmPools() {
-  bullets().Warm(kWarmBullets);
+void PlayerManager::WarmPools(std::size_t bulletsReturning) {
+  bullets().Warm(kWarmBullets - std::min(bulletsReturning, kWarmBullets));
   engine::Engine& e = engine();
   EffectPools& pools = EffectPools::Of(e);
   engine::Transform* bulletsAt = bulletRoot ? bulletRoot->transform() : nullptr;
@@ -101,48 +107,128 @@ Player* Dress(engine::GameObject* go, int layer) {
 
 }  // namespace
 
-engine::GameObject* PlayerManager::CopyOf(engine::GameObject& prefab, const engine::Transform& stand) {
-  engine::Transform* parent = playerRoot ? playerRoot->transform() : nullptr;
-  for (Prepared& p : _prepared.value) {
-    if (p.prefab.get() != &prefab) continue;
-    ++p.used;
-    while (!p.copies.empty()) {
-      engine::GameObject* go = p.copies.back().get();
-      p.copies.pop_back();
-      if (!go) continue;
-      // The same pose as a fresh copy: the template's local pose under the parent, then the stand's.
-      go->transform()->SetParent(parent, false);
-      go->transform()->SetPositionAndRotation(stand.position(), stand.rotation());
-      return go;
-    }
-    return engine().scene().Instantiate(prefab, stand.position(), stand.rotation(), parent);
-  }
-  _prepared.value.push_back(Prepared{&prefab, {}, 1});
-  return engine().scene().Instantiate(prefab, stand.position(), stand.rotation(), parent);
+PlayerManager::Prepared& PlayerManager::EntryOf(std::vector<Prepared>& list, engine::GameObject& prefab) {
+  for (Prepared& p : list)
+    if (p.prefab.get() == &prefab) return p;
+  return list.emplace_back(Prepared{&prefab, {}, 0, 0});
 }
 
-void PlayerManager::PrepareNextLevel() {
-  engine::Scene& scene = engine().scene();
-  for (Prepared& p : _prepared.value) {
-    engine::GameObject* prefab = p.prefab.get();
+PlayerManager::Prepared& PlayerManager::CountUse(std::vector<Prepared>& list, engine::GameObject& prefab) {
+  Prepared& p = EntryOf(list, prefab);
+  ++p.used;
+  p.most = std::max(p.most, p.used);
+  return p;
+}
+
+void PlayerManager::CountDemand(const engine::GameObject& level, const Data& data) {
+  const Constant* constant = GetConstant();
+  if (!constant) return;
+  std::vector<LevelPlayer*> stands;
+  level.GetComponentsInChildren<LevelPlayer>(stands, true);
+  // Counts per template, in the order first met; a level has a handful of templates.
+  std::vector<std::pair<engine::GameObject*, int>> fighters, guns;
+  auto count = [](std::vector<std::pair<engine::GameObject*, int>>& list, engine::GameObject* prefab) {
+    if (!prefab) return;
+    for (auto& [p, n] : list)
+      if (p == prefab) {
+        ++n;
+        return;
+      }
+    list.emplace_back(prefab, 1);
+  };
+  engine::Resources& resources = engine().resources();
+  for (const LevelPlayer* stand : stands) {
+    GunType gun = stand->gunType;
+    if (stand->user) {
+      count(fighters, constant->playerPrefab.get());
+      gun = data.user.gunType;
+    } else {
+      count(fighters, stand->modelType == ModelType::Boss ? constant->enemyBossPrefab.get() : constant->enemyPrefab.get());
+      if (data.user.testHandGun) gun = GunType::HandGun;
+    }
+    count(guns, resources.LoadTemplate(GunTypeExtention::GetPath(gun)));
+  }
+  for (auto& [prefab, n] : fighters) {
+    Prepared& p = EntryOf(_prepared.value, *prefab);
+    p.most = std::max(p.most, n);
+  }
+  for (auto& [prefab, n] : guns) {
+    Prepared& p = EntryOf(_preparedGuns.value, *prefab);
+    p.most = std::max(p.most, n);
+  }
+}
+
+engine::GameObject* PlayerManager::TakePrepared(Prepared& p, engine::Transform* parent) {
+  while (!p.copies.empty()) {
+    engine::GameObject* go = p.copies.back().get();
+    p.copies.pop_back();
+    if (!go) continue;
+    // The same pose as a fresh copy: the template's local pose under the parent.
+    go->transform()->SetParent(parent, false);
+    return go;
+  }
+  return nullptr;
+}
+
+void PlayerManager::DropDead(engine::Scene& scene, std::vector<Prepared>& list) {
+  for (Prepared& p : list) {
     std::erase_if(p.copies, [](const engine::Ref<engine::GameObject>& c) { return !c; });
-    if (!prefab) {  // its template is gone: nothing will take these
+    if (!p.prefab) {  // its template is gone: nothing will take these
       for (auto& c : p.copies) scene.Destroy(c.get());
       p.copies.clear();
     }
-    while (prefab && static_cast<int>(p.copies.size()) < p.used) {
-      engine::GameObject* copy = scene.Instantiate(*prefab, nullptr);
-      if (copy->activeSelf()) copy->SetActive(false);  // a template kept active is parked asleep
-      p.copies.emplace_back(copy);
-    }
   }
+}
+
+bool PlayerManager::TopUpOne(engine::Scene& scene, std::vector<Prepared>& list) {
+  for (Prepared& p : list) {
+    engine::GameObject* prefab = p.prefab.get();
+    if (!prefab || static_cast<int>(p.copies.size()) >= p.most) continue;
+    engine::GameObject* copy = scene.Instantiate(*prefab, nullptr);
+    if (copy->activeSelf()) copy->SetActive(false);  // a template kept active is parked asleep
+    p.copies.emplace_back(copy);
+    return true;
+  }
+  return false;
+}
+
+engine::GameObject* PlayerManager::CopyOf(engine::GameObject& prefab, const engine::Transform& stand) {
+  engine::Transform* parent = playerRoot ? playerRoot->transform() : nullptr;
+  if (engine::GameObject* go = TakePrepared(CountUse(_prepared.value, prefab), parent)) {
+    go->transform()->SetPositionAndRotation(stand.position(), stand.rotation());
+    return go;
+  }
+  return engine().scene().Instantiate(prefab, stand.position(), stand.rotation(), parent);
+}
+
+engine::GameObject* PlayerManager::GunCopy(engine::GameObject& gun, engine::Transform& hand) {
+  if (engine::GameObject* go = TakePrepared(CountUse(_preparedGuns.value, gun), &hand)) return go;
+  return engine().scene().Instantiate(gun, &hand);
+}
+
+void PlayerManager::PrepareNextLevel(const engine::GameObject* nextLevel, const Data* data) {
+  PlanNextLevel(nextLevel, data);
+  while (PrepareOneCopy()) {
+  }
+}
+
+void PlayerManager::PlanNextLevel(const engine::GameObject* nextLevel, const Data* data) {
+  if (nextLevel && data) CountDemand(*nextLevel, *data);
+  engine::Scene& scene = engine().scene();
+  DropDead(scene, _prepared.value);
+  DropDead(scene, _preparedGuns.value);
+}
+
+bool PlayerManager::PrepareOneCopy() {
+  engine::Scene& scene = engine().scene();
+  return TopUpOne(scene, _prepared.value) || TopUpOne(scene, _preparedGuns.value);
 }
 
 void PlayerManager::StartLevel(Data& data) {
   DestroyChildren(playerRoot.get());
-  DestroyChildren(bulletRoot.get());
+  const std::size_t bulletsReturning = DestroyChildren(bulletRoot.get());
   HideDrone();
-  WarmPools();
+  WarmPools(bulletsReturning);
   LevelData& level = data.game.level;
   Level* current = level.currentLevel.get();
   const Constant* constant = GetConstant();
@@ -152,6 +238,7 @@ void PlayerManager::StartLevel(Data& data) {
   }
   const int layer = data.constant.characterLayer;
   for (Prepared& p : _prepared.value) p.used = 0;
+  for (Prepared& p : _preparedGuns.value) p.used = 0;
   for (LevelPlayer* stand : current->levelPlayers()) {
     if (stand->user) {
       engine::GameObject* prefab = constant->playerPrefab.get();

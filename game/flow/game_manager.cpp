@@ -67,6 +67,18 @@ engine::Routine GameManager::CoStartGame(Data& data) {
   }
 }
 
+void GameManager::PlanNextLevel(Data& data) {
+  _player->PlanNextLevel(_levelAsset->GetLevelPrefab(data.user.level), &data);
+  _level->PlanNextLevel(data, *_levelAsset);
+  preparing_ = true;
+}
+
+bool GameManager::PrepareOneCopy() { return _player->PrepareOneCopy() || _level->PrepareOneCopy(); }
+
+void GameManager::Update() {
+  if (preparing_ && !PrepareOneCopy()) preparing_ = false;
+}
+
 void GameManager::OnInterstitialBegin() {
   _data->user.StartAd();
   _firebase->StartAd(*_data);
@@ -86,6 +98,9 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
 
   // Set-up, all in this step.
   engine::Log::Info("[GameManager.CoStartLevel] Level:{}", user.level);
+  while (preparing_ && PrepareOneCopy()) {
+  }
+  preparing_ = false;
   data.StartLevel(_levelAsset->GetMaxLevel(), engine().random());
   SetPlaySpeed(time, data, 1);
   _firebase->StartLevel(data);
@@ -145,7 +160,7 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
     _firebase->ClearLevel(data);
     _vibration.value->ClearLevel();
     _player->ClearLevel(data);
-    _player->PrepareNextLevel();  // the next level start takes these copies instead of making them
+    PlanNextLevel(data);  // the next level start takes these copies instead of making them
     co_yield _ui->CoClearLevel(data);
     // The clear is on disk before anything else of the level runs, so the next level never starts
     // on an unsaved clear. Its write has had the whole clear screen to land, so this normally
@@ -182,14 +197,14 @@ engine::Routine GameManager::CoStartLevel(Data& data) {
     user.FailLevel();
     _firebase->FailLevel(data);
     _player->FailLevel(data);
-    _player->PrepareNextLevel();
+    PlanNextLevel(data);
     co_yield _ui->CoFaileLevel(data);
     co_yield CoShowInterstitial();
     co_return;
   }
 
   // Restart: the same level index plays again.
-  _player->PrepareNextLevel();
+  PlanNextLevel(data);
   co_yield engine::MakeRoutine([&] { return _ad->CoShowInterstitial([this] { OnInterstitialBegin(); }); });
 }
 

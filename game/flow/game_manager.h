@@ -72,9 +72,16 @@ class GameManager : public engine::ComponentBase<GameManager> {
   int levelsEnded() const { return levelsEnded_; }
 
   void OnDestroy() override;
+  // Makes one of the copies planned for the next level start, if any is left.
+  void Update() override;
 
  private:
   void OnInterstitialBegin();
+  // Plans the copies of characters, guns and level that the next level start (of user.level as
+  // it is now) will take; Update makes them one a frame, and the next start finishes any left.
+  void PlanNextLevel(Data& data);
+  // Makes one planned copy; false when none is left.
+  bool PrepareOneCopy();
 
   engine::Ref<CameraManager> _camera;
   engine::Ref<GameUiManager> _ui;
@@ -92,6 +99,7 @@ class GameManager : public engine::ComponentBase<GameManager> {
   FirebaseManager* _firebase = nullptr;
   engine::FreshOnCopy<std::unique_ptr<Review>> _review;
   bool gameStarted_ = false;
+  bool preparing_ = false;  // planned copies are still to be made
   int levelsEnded_ = 0;
 
   // shared: the one game manager of the scene running on this thread (each engine runs on one thread)

@@ -53,18 +53,60 @@ engine::Vector3 LevelManager::LayoutPosition(const Data& data, int i) {
   return {x * static_cast<float>(i), 0, z * static_cast<float>(i)};
 }
 
+int LevelManager::GroupSize(const Data& data) { return data.user.testDrone0 || data.user.testDrone1 ? 5 : 1; }
+
+void LevelManager::PlanNextLevel(const Data& data, const LevelAssetManager& asset) {
+  const int count = GroupSize(data);
+  const int first = (data.user.level / count) * count;
+  std::vector<PreparedLevel> plan;
+  for (int i = 0; i < count; ++i)
+    if (engine::GameObject* prefab = asset.GetLevelPrefab(first + i)) {
+      PreparedLevel next{prefab, nullptr};
+      for (PreparedLevel& p : _prepared.value)
+        if (p.prefab.get() == prefab && p.copy && !next.copy) std::swap(next.copy, p.copy);
+      plan.push_back(std::move(next));
+    }
+  for (PreparedLevel& p : _prepared.value)
+    if (p.copy) engine().scene().Destroy(p.copy.get());
+  _prepared.value = std::move(plan);
+}
+
+bool LevelManager::PrepareOneCopy() {
+  for (PreparedLevel& p : _prepared.value)
+    if (p.prefab && !p.copy) {
+      p.copy = engine().scene().InstantiateHidden(*p.prefab, nullptr);
+      return true;
+    }
+  return false;
+}
+
+engine::GameObject* LevelManager::CopyOfLevel(engine::GameObject& prefab) {
+  engine::Transform* parent = root ? root->transform() : nullptr;
+  std::vector<PreparedLevel>& prepared = _prepared.value;
+  for (auto it = prepared.begin(); it != prepared.end(); ++it) {
+    engine::GameObject* go = it->copy.get();
+    if (it->prefab.get() != &prefab || !go) continue;
+    prepared.erase(it);
+    // As a fresh copy: the template's local pose under the parent, awake at once when the
+    // template is active.
+    go->transform()->SetParent(parent, false);
+    if (prefab.activeSelf()) go->SetActive(true);
+    return go;
+  }
+  return engine().scene().Instantiate(prefab, parent);
+}
+
 LevelData LevelManager::StartLevel(Data& data, LevelAssetManager& asset) {
   Initialize();
   LevelData level;
   const UserData& u = data.user;
-  const int count = u.testDrone0 || u.testDrone1 ? 5 : 1;
+  const int count = GroupSize(data);
   const int first = (u.level / count) * count;
-  engine::Scene& scene = engine().scene();
 
   for (int i = 0; i < count; ++i) {
     engine::GameObject* prefab = asset.GetLevelPrefab(first + i);
     if (!prefab) continue;
-    engine::GameObject* copy = scene.Instantiate(*prefab, root ? root->transform() : nullptr);
+    engine::GameObject* copy = CopyOfLevel(*prefab);
     copy->transform()->SetPositionAndRotation(LayoutPosition(data, i), engine::Quaternion::identity());
     copy->SetActive(true);
     Level* lv = copy->GetComponent<Level>();

@@ -48,6 +48,12 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
   void Initialize();
   // Builds the level of user.level and returns its fresh state.
   LevelData StartLevel(Data& data, LevelAssetManager& asset);
+  // Settles which level copies the next StartLevel will build (those of user.level as it is now)
+  // and lets go of prepared copies it will not take; each PrepareOneCopy then makes one of them
+  // ahead, hidden (no Awake, no body, no random draw), false when none is left to make. StartLevel
+  // takes a prepared copy in place of a fresh one and builds the rest as before.
+  void PlanNextLevel(const Data& data, const LevelAssetManager& asset);
+  bool PrepareOneCopy();
   // Calls StartLevel() on every active start-of-level listener below this manager.
   void OnStartLevel();
   // Sends the shark to a character fallen into the water, replacing any attack under way.
@@ -73,4 +79,15 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
   // The shark's attack under way, advanced once a frame by Update; one scheduler for every attack.
   ManualCoroutine _coShark;
   engine::FreshOnCopy<std::vector<engine::Component*>> _startLevelScratch;  // kept storage
+  // A copy of a level template made ahead (empty until made).
+  struct PreparedLevel {
+    engine::Ref<engine::GameObject> prefab;
+    engine::Ref<engine::GameObject> copy;
+  };
+  engine::FreshOnCopy<std::vector<PreparedLevel>> _prepared;
+  // How many level copies a level start builds: a group of five from user.level rounded down in
+  // drone mode, else the one of user.level.
+  static int GroupSize(const Data& data);
+  // A copy of `prefab` under root, as Instantiate(prefab, root) makes it: a prepared one if any.
+  engine::GameObject* CopyOfLevel(engine::GameObject& prefab);
 };

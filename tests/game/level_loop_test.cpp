@@ -16,6 +16,8 @@
 #include "game/combat/player_manager.h"
 #include "engine/platform/input_state.h"
 #include "game/combat/player.h"
+#include "game/combat/gun_base.h"
+#include "game/level/level_manager.h"
 #include "game/data/data.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/main_manager.h"
@@ -169,9 +171,9 @@ TEST_F(LevelLoopTest, ClearingAdvancesFailingKeepsAndRetryReplaysTheLevel) {
   EXPECT_EQ(data->user.totalClearLevel, 1);
 }
 
-// The fighters of the next level start are copied ahead, asleep: making them draws nothing from
-// the shared generator and wakes nothing, and the start then takes them, placed exactly where
-// fresh copies stood.
+// The fighters, their guns and the level of the next level start are copied ahead, asleep:
+// making them draws nothing from the shared generator and wakes nothing, and the start then takes
+// them, placed exactly where fresh copies stood.
 TEST_F(LevelLoopTest, TheNextStartsFightersAreCopiedAheadAsleepAndTakenAsTheyWouldBeMade) {
   Launch(R"({"canSkipGdprCheck":true,"level":3,"test0":"Ketch83Default_LevelClearAd"})");
   struct Pose {
@@ -193,14 +195,25 @@ TEST_F(LevelLoopTest, TheNextStartsFightersAreCopiedAheadAsleepAndTakenAsTheyWou
   const engine::Twister32 generatorBefore = eng->random().generator();
   const std::vector<engine::GameObject*> rootsBefore = eng->scene().rootObjects();
   scene.player->PrepareNextLevel();
+  scene.level->PlanNextLevel(*data, *scene.levelAsset);
+  EXPECT_TRUE(scene.level->PrepareOneCopy());
+  EXPECT_FALSE(scene.level->PrepareOneCopy()) << "one level copy outside drone mode";
   EXPECT_TRUE(eng->random().generator() == generatorBefore) << "no random draw";
-  std::vector<engine::GameObject*> prepared;
+  std::vector<engine::GameObject*> prepared, guns, levels;
   for (engine::GameObject* o : eng->scene().rootObjects())
-    if (std::find(rootsBefore.begin(), rootsBefore.end(), o) == rootsBefore.end()) prepared.push_back(o);
+    if (std::find(rootsBefore.begin(), rootsBefore.end(), o) == rootsBefore.end()) {
+      if (o->GetComponent<Player>()) prepared.push_back(o);
+      else if (o->GetComponent<GunBase>()) guns.push_back(o);
+      else if (o->GetComponent<Level>()) levels.push_back(o);
+      else ADD_FAILURE() << o->name() << " made ahead, and neither a fighter, a gun nor a level";
+    }
   EXPECT_EQ(prepared.size(), fresh.size()) << "one copy per fighter of the last start";
-  for (engine::GameObject* o : prepared)
-    for (engine::Component* c : o->GetComponentsInChildren<engine::Component>(true))
-      EXPECT_FALSE(c->isActiveAndEnabled()) << o->name() << ": asleep, so it has no body in the world";
+  EXPECT_EQ(guns.size(), fresh.size()) << "one gun per fighter";
+  ASSERT_EQ(levels.size(), 1u);
+  for (const auto* list : {&prepared, &guns, &levels})
+    for (engine::GameObject* o : *list)
+      for (engine::Component* c : o->GetComponentsInChildren<engine::Component>(true))
+        EXPECT_FALSE(c->isActiveAndEnabled()) << o->name() << ": asleep, so it has no body in the world";
 
   auto click = std::make_unique<engine::PointerEventData>();
   scene.gameUi->activeRetryButton()->OnPointerClick(*click);
@@ -215,8 +228,15 @@ TEST_F(LevelLoopTest, TheNextStartsFightersAreCopiedAheadAsleepAndTakenAsTheyWou
   std::vector<engine::GameObject*> fighters;
   for (auto& e : data->game.level.enemies) fighters.push_back(e->gameObject());
   fighters.push_back(data->game.level.player->gameObject());
-  for (engine::GameObject* f : fighters)
+  for (engine::GameObject* f : fighters) {
     EXPECT_NE(std::find(prepared.begin(), prepared.end(), f), prepared.end()) << f->name() << " was prepared ahead";
+    const Player* p = f->GetComponent<Player>();
+    ASSERT_TRUE(p && p->gun());
+    EXPECT_NE(std::find(guns.begin(), guns.end(), p->gun()->gameObject()), guns.end()) << "its gun was prepared ahead";
+  }
+  ASSERT_TRUE(data->game.level.currentLevel);
+  EXPECT_EQ(data->game.level.currentLevel->gameObject(), levels.front()) << "the level was prepared ahead";
+  EXPECT_TRUE(levels.front()->activeInHierarchy());
 }
 
 TEST_F(LevelLoopTest, WeaponListStopsTheClockWhileItIsOpen) {
