@@ -9,6 +9,7 @@
 //   steady_allocs_per_frame: mean allocations per steady frame over the long stretch
 //   level_change_allocs:     the most allocations in any one level-change frame
 //   level_change_worst_ms:   the longest level-change frame, wall clock
+// (the frames of the game's first start, before any level is played, are no level change).
 //
 //   bench_play [--frames N] [--from A] [--to B] [--seed S] [--trace FILE]
 //              [--where | --where-level-changes | --where-once] [--top K] [--depth D]
@@ -150,7 +151,7 @@ bool Play(const Args& a, const std::function<bool(long)>& sites, std::vector<Fra
 }
 
 void PrintStretch(const char* name, const Stretch& s, long from, long to) {
-  std::printf("%s frames %ld-%ld: %ld steady frames, %ld allocations, %.2f per frame, %.1f %% of frames allocate, "
+  std::printf("%s frames %ld-%ld: %ld steady frames, %ld allocations, %.4f per frame, %.1f %% of frames allocate, "
               "worst frame %ld\n",
               name, from, to, s.frames, s.allocations, PerFrame(s),
               s.frames ? 100.0 * static_cast<double>(s.allocatingFrames) / static_cast<double>(s.frames) : 0.0,
@@ -191,9 +192,12 @@ int main(int argc, char** argv) {
   long changes = 0, changeWorstAllocs = 0;
   double changeWorstMs = 0;
   std::vector<double> setupMs, setupAllocs, steadyMs;
+  bool firstLevelPlayed = false;
   for (long f = 1; f < played; ++f) {
     const FrameRecord& r = run[static_cast<std::size_t>(f)];
+    if (!change[static_cast<std::size_t>(f)]) firstLevelPlayed = true;
     if (change[static_cast<std::size_t>(f)]) {
+      if (!firstLevelPlayed) continue;  // the game's first start, not a change from one level to the next
       changeWorstAllocs = std::max(changeWorstAllocs, r.allocations);
       changeWorstMs = std::max(changeWorstMs, r.ms);
       if (r.levelsEnded > run[static_cast<std::size_t>(f - 1)].levelsEnded) {
@@ -233,9 +237,9 @@ int main(int argc, char** argv) {
   for (long f = 1; f < played; ++f) changeFrames += change[static_cast<std::size_t>(f)] ? 1 : 0;
   std::printf("level changes: %ld frames in all\n", changeFrames);
   std::printf("level set-up frame: median %.3f ms, median %.0f allocations\n", Median(setupMs), Median(setupAllocs));
-  std::printf("steady_allocs_per_frame_%ld_%ld: %.2f allocs\n", a.from, a.to,
+  std::printf("steady_allocs_per_frame_%ld_%ld: %.4f allocs\n", a.from, a.to,
               PerFrame(shortStretch));
-  std::printf("steady_allocs_per_frame: %.2f allocs\n", PerFrame(longStretch));
+  std::printf("steady_allocs_per_frame: %.4f allocs\n", PerFrame(longStretch));
   std::printf("level_change_allocs: %ld allocs\n", changeWorstAllocs);
   std::printf("level_change_worst_ms: %.3f ms\n", changeWorstMs);
   return 0;
