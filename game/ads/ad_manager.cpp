@@ -371,10 +371,12 @@ void AdManager::OnRewardedLoadFailed() {
 }
 
 void AdManager::Update() {
-  // On a simulated clock the statistics file's reads and writes finish by the next frame.
+  // On a simulated clock the statistics file's reads finish by the next frame, so what they load
+  // takes effect on the same frame in every run. Writes go on in the background as on a real clock:
+  // their completions only report errors, and the frame does not wait for the disk.
   if (fileWriter) {
     if (engine().simulatedClock())
-      fileWriter->Flush();
+      fileWriter->FlushReads();
     else
       fileWriter->Pump();
   }

@@ -1,5 +1,6 @@
 #include "game/ads/file_writer.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -136,9 +137,10 @@ void FileWriter::Run() {
       std::lock_guard<std::mutex> lock(mutex_);
       if (completion.onComplete || completion.onLoaded) done_.push_back(std::move(completion));
       // Writes are kept for the next writes; a read (made at start-up) has no buffer worth keeping.
-      if (job->read) queue.pop_front();
+      const bool wasRead = job->read;
+      if (wasRead) queue.pop_front();
       else spare_.splice(spare_.end(), queue, queue.begin());
-      if (queue.empty()) drained_.notify_all();
+      if (wasRead || queue.empty()) drained_.notify_all();
     }
   }
 }
@@ -170,6 +172,16 @@ void FileWriter::Flush() {
   {
     std::unique_lock<std::mutex> lock(mutex_);
     drained_.wait(lock, [this] { return queue.empty(); });
+  }
+  Pump();
+}
+
+void FileWriter::FlushReads() {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    drained_.wait(lock, [this] {
+      return std::none_of(queue.begin(), queue.end(), [](const Job& j) { return j.read; });
+    });
   }
   Pump();
 }

@@ -67,6 +67,9 @@ class FileWriter {
   void Pump();
   // Waits until every queued job has been carried out, then pumps.
   void Flush();
+  // Waits until every queued read (and every job queued before it) has been carried out, then pumps:
+  // what was read is handed over now, while later writes go on in the background.
+  void FlushReads();
   // Jobs queued and not yet carried out by the worker.
   size_t pendingCount() const;
 

@@ -59,6 +59,18 @@ void MeshBreaker::Awake() {
 
 void MeshBreaker::StartLevel() {
   if (IsBroken()) return;
+  PrepareDebris();
+  const std::size_t finals = std::size_t{1} << std::clamp(_breakLevel, 0, 16);
+  _pieces.reserve(finals);
+  _present.reserve(finals);
+  _colliders.reserve(4);
+}
+
+void MeshBreaker::PrepareDebrisAhead(const engine::Mesh* worn) {
+  if (!_preBreakOnAwake && !IsBroken()) PrepareDebris(worn);
+}
+
+void MeshBreaker::PrepareDebris(const engine::Mesh* worn) {
   engine::Renderer* target = _target.get();
   auto* filter = target ? target->GetComponent<engine::MeshFilter>() : nullptr;
   if (!filter || !filter->sharedMesh()) return;
@@ -66,7 +78,7 @@ void MeshBreaker::StartLevel() {
   const std::size_t finals = std::size_t{1} << level;
   // Every cut makes two halves; all but the last generation's are cut again in the same frame.
   const std::size_t halves = finals > 1 ? 2 * finals - 2 : 0;
-  const engine::Mesh& mesh = *filter->sharedMesh();
+  const engine::Mesh& mesh = worn ? *worn : *filter->sharedMesh();
   // A piece holds part of its source's vertices plus the points where the cuts cross its edges
   // and its caps' points. One and a half times the source and a margin per generation is room
   // to spare: the largest pieces of long autoplay runs fill about 70 % of it. A bigger piece still
@@ -77,9 +89,6 @@ void MeshBreaker::StartLevel() {
   // The halves appear beside the target (the last ones move under the piece root).
   if (engine::Transform* parent = target->transform()->parent())
     DebrisPool::Of(engine()).Prepare(target->gameObject()->name(), halves, vertices, indices, *parent);
-  _pieces.reserve(finals);
-  _present.reserve(finals);
-  _colliders.reserve(4);
 }
 
 const std::vector<engine::Renderer*>& MeshBreaker::Break() {

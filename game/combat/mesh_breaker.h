@@ -62,9 +62,19 @@ class MeshBreaker : public engine::ComponentBase<MeshBreaker>, public IStartLeve
   // Tops the debris pool and the cut pieces' meshes up for this breaker's break, and keeps room
   // for its lists, so that breaking in play allocates nothing. Draws nothing, adds no body.
   void StartLevel() override;
+  // What StartLevel asks of the debris pool, asked ahead on a copy of a level that waits hidden
+  // (its Awake not yet run), so that the level's start finds the pieces waiting. A breaker that
+  // breaks at Awake asks nothing. Draws nothing, adds no body, runs no start-up code.
+  // `worn` is the mesh the target will hold at the level's start, when the start gives it another
+  // (none: the one it holds now).
+  void PrepareDebrisAhead(const engine::Mesh* worn = nullptr);
+  engine::Renderer* target() const { return _target.get(); }
 
  private:
   engine::Transform* PieceRoot() const;
+  // Tops the pool and the cut pieces' meshes up for this breaker's break of `mesh` (none: the
+  // target's own).
+  void PrepareDebris(const engine::Mesh* mesh = nullptr);
   static void Break(engine::Renderer& target, int maxGeneration, engine::Transform* piecesParent,
                     std::shared_ptr<engine::Material> capMaterial, std::vector<engine::Renderer*>& pieces,
                     engine::PieceSource* source);

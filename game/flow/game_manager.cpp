@@ -76,7 +76,9 @@ void GameManager::PlanNextLevel(Data& data) {
 bool GameManager::PrepareOneCopy() { return _player->PrepareOneCopy() || _level->PrepareOneCopy(); }
 
 void GameManager::Update() {
-  if (preparing_ && !PrepareOneCopy()) preparing_ = false;
+  // One copy a frame, then the debris the copies' breakers will ask for; the set-up finishes the
+  // copies left and leaves the debris to the level start.
+  if (preparing_ && !PrepareOneCopy() && !_level->PrepareDebrisAhead()) preparing_ = false;
 }
 
 void GameManager::OnInterstitialBegin() {

@@ -10,6 +10,7 @@
 #include "engine/render/mesh.h"
 #include "game/combat/block_base.h"
 #include "game/combat/blocks.h"
+#include "game/combat/mesh_breaker.h"
 #include "game/effects/particle_manager.h"
 #include "game/data/data.h"
 #include "game/level/i_start_level.h"
@@ -61,7 +62,7 @@ void LevelManager::PlanNextLevel(const Data& data, const LevelAssetManager& asse
   std::vector<PreparedLevel> plan;
   for (int i = 0; i < count; ++i)
     if (engine::GameObject* prefab = asset.GetLevelPrefab(first + i)) {
-      PreparedLevel next{prefab, nullptr};
+      PreparedLevel next{prefab, nullptr, first + i == data.user.level};
       for (PreparedLevel& p : _prepared.value)
         if (p.prefab.get() == prefab && p.copy && !next.copy) std::swap(next.copy, p.copy);
       plan.push_back(std::move(next));
@@ -69,6 +70,8 @@ void LevelManager::PlanNextLevel(const Data& data, const LevelAssetManager& asse
   for (PreparedLevel& p : _prepared.value)
     if (p.copy) engine().scene().Destroy(p.copy.get());
   _prepared.value = std::move(plan);
+  _debrisAhead.value = false;
+  _bevelAhead.value = data.user.testBevel;
 }
 
 bool LevelManager::PrepareOneCopy() {
@@ -78,6 +81,43 @@ bool LevelManager::PrepareOneCopy() {
       return true;
     }
   return false;
+}
+
+namespace {
+// A TNT crate keeps its cube when the level's plain cubes take the bevelled mesh.
+bool KeepsItsCube(const engine::GameObject& o) { return o.GetComponent<Tnt>() != nullptr; }
+
+// Whether `c` will be active and enabled once the hidden copy rooted at `root` is switched on.
+bool LiveOnceShown(const engine::Component& c, const engine::GameObject& root) {
+  if (!c.enabled()) return false;
+  for (const engine::Transform* t = c.transform(); t && t->gameObject() != &root; t = t->parent())
+    if (!t->gameObject()->activeSelf()) return false;
+  return true;
+}
+}  // namespace
+
+bool LevelManager::PrepareDebrisAhead() {
+  if (_debrisAhead.value) return false;
+  for (const PreparedLevel& p : _prepared.value)
+    if (p.prefab && !p.copy) return false;
+  _debrisAhead.value = true;
+  std::vector<MeshBreaker*>& breakers = _breakerScratch.value;
+  for (const PreparedLevel& p : _prepared.value) {
+    engine::GameObject* copy = p.copy.get();
+    if (!copy) continue;
+    breakers.clear();
+    copy->GetComponentsInChildren<MeshBreaker>(breakers, true);
+    for (MeshBreaker* b : breakers) {
+      if (!LiveOnceShown(*b, *copy)) continue;
+      // The level start gives the current level's plain cubes the bevelled mesh before its breakers ask.
+      const engine::MeshFilter* filter = b->target() ? b->target()->GetComponent<engine::MeshFilter>() : nullptr;
+      const bool bevelled = p.current && _bevelAhead.value && filter;
+      b->PrepareDebrisAhead(bevelled ? LevelRoot::MeshAfterReplacing(*filter, _bevelMesh, KeepsItsCube).get()
+                                     : nullptr);
+    }
+  }
+  breakers.clear();
+  return true;
 }
 
 engine::GameObject* LevelManager::CopyOfLevel(engine::GameObject& prefab) {
@@ -129,8 +169,7 @@ LevelData LevelManager::StartLevel(Data& data, LevelAssetManager& asset) {
         block->gameObject()->set_layer(data.constant.playerBlockLayer);
     // Plain cubes take the bevelled mesh; a TNT crate keeps its cube.
     if (u.testBevel)
-      LevelRoot::ReplaceCubeMeshes(*current->gameObject(), _bevelMesh,
-                                   [](const engine::GameObject& o) { return o.GetComponent<Tnt>() != nullptr; });
+      LevelRoot::ReplaceCubeMeshes(*current->gameObject(), _bevelMesh, KeepsItsCube);
   }
 
   if (bgRoot) {
@@ -197,6 +236,8 @@ void LevelManager::OnStartLevel() {
   all.clear();
   gameObject()->GetComponentsInChildren<engine::Component>(all);
   for (engine::Component* c : all)
-    if (auto* listener = engine::ComponentCast<IStartLevel>(c); listener && c->isActiveAndEnabled()) listener->StartLevel();
+    if (auto* listener = engine::ComponentCast<IStartLevel>(c);
+        listener && c->isActiveAndEnabled() && !c->gameObject()->destroying())
+      listener->StartLevel();
   all.clear();
 }

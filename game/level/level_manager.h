@@ -16,6 +16,7 @@
 class Data;
 class LevelData;
 class LevelAssetManager;
+class MeshBreaker;
 class Player;
 class ParticleManager;
 namespace engine {
@@ -54,7 +55,13 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
   // takes a prepared copy in place of a fresh one and builds the rest as before.
   void PlanNextLevel(const Data& data, const LevelAssetManager& asset);
   bool PrepareOneCopy();
-  // Calls StartLevel() on every active start-of-level listener below this manager.
+  // Once every planned copy is made: asks the debris pool, in one call, for what the breakers of
+  // those copies will ask at the level's start, so that the start finds the pieces waiting. False
+  // when already done for this plan (or a copy is still to be made). StartLevel asks again, so the
+  // start is whole without it.
+  bool PrepareDebrisAhead();
+  // Calls StartLevel() on every active start-of-level listener below this manager, except those of
+  // the level that is leaving (destroyed at the end of this frame).
   void OnStartLevel();
   // Sends the shark to a character fallen into the water, replacing any attack under way.
   void SharkKillPlayer(Data& data, Player& player);
@@ -83,8 +90,12 @@ class LevelManager : public engine::ComponentBase<LevelManager> {
   struct PreparedLevel {
     engine::Ref<engine::GameObject> prefab;
     engine::Ref<engine::GameObject> copy;
+    bool current = false;  // the copy of the level to play (the others of a group stand frozen)
   };
   engine::FreshOnCopy<std::vector<PreparedLevel>> _prepared;
+  engine::FreshOnCopy<bool> _debrisAhead;  // PrepareDebrisAhead has run for this plan
+  engine::FreshOnCopy<bool> _bevelAhead;   // the planned level's cubes will take the bevelled mesh
+  engine::FreshOnCopy<std::vector<MeshBreaker*>> _breakerScratch;  // kept storage
   // How many level copies a level start builds: a group of five from user.level rounded down in
   // drone mode, else the one of user.level.
   static int GroupSize(const Data& data);

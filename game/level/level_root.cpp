@@ -6,11 +6,18 @@
 void LevelRoot::ReplaceCubeMeshes(engine::GameObject& root, const std::shared_ptr<engine::Mesh>& mesh,
                                   bool (*skip)(const engine::GameObject&)) {
   if (!mesh) return;
-  for (engine::MeshFilter* f : root.GetComponentsInChildren<engine::MeshFilter>(true)) {
-    if (!f->sharedMesh() || f->sharedMesh()->name() != "Cube") continue;
-    if (skip && skip(*f->gameObject())) continue;
-    f->set_sharedMesh(mesh);
-  }
+  for (engine::MeshFilter* f : root.GetComponentsInChildren<engine::MeshFilter>(true))
+    if (const std::shared_ptr<engine::Mesh>& worn = MeshAfterReplacing(*f, mesh, skip); worn != f->sharedMesh())
+      f->set_sharedMesh(worn);
+}
+
+const std::shared_ptr<engine::Mesh>& LevelRoot::MeshAfterReplacing(const engine::MeshFilter& filter,
+                                                                   const std::shared_ptr<engine::Mesh>& mesh,
+                                                                   bool (*skip)(const engine::GameObject&)) {
+  const std::shared_ptr<engine::Mesh>& held = filter.sharedMesh();
+  if (!mesh || !held || held->name() != "Cube") return held;
+  if (skip && skip(*filter.gameObject())) return held;
+  return mesh;
 }
 
 void LevelRoot::Update() {

@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
 
 class LevelRoot : public engine::ComponentBase<LevelRoot> {
  public:
@@ -16,4 +17,8 @@ class LevelRoot : public engine::ComponentBase<LevelRoot> {
   // named "Cube", except holders on objects for which `skip` answers true.
   static void ReplaceCubeMeshes(engine::GameObject& root, const std::shared_ptr<engine::Mesh>& mesh,
                                 bool (*skip)(const engine::GameObject&) = nullptr);
+  // The mesh `filter` holds once ReplaceCubeMeshes(…, mesh, skip) has run over it.
+  static const std::shared_ptr<engine::Mesh>& MeshAfterReplacing(const engine::MeshFilter& filter,
+                                                                  const std::shared_ptr<engine::Mesh>& mesh,
+                                                                  bool (*skip)(const engine::GameObject&) = nullptr);
 };

@@ -133,6 +133,27 @@ TEST_F(StatisticsTest, ScrambleRoundTripsAndTheEmptyTextIsJustTheChecksum) {
   EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "WeakEncrypter.Encrypt() : no key. return plain text."));
 }
 
+TEST_F(StatisticsTest, FlushReadsHandsOverWhatWasReadAndWhatCameBeforeIt) {
+  Tessel::FileWriter writer;
+  const std::string path = (dir / "f.bin").string();
+  std::vector<std::string> done;
+  writer.SaveAsync(path, "first", [&](std::exception_ptr e) {
+    EXPECT_FALSE(e);
+    done.push_back("write first");
+  });
+  writer.LoadBinaryAsync(path, [&](std::optional<Tessel::FileWriter::Bytes> b, std::exception_ptr e) {
+    EXPECT_FALSE(e);
+    done.push_back("read " + (b ? std::string(b->begin(), b->end()) : std::string("nothing")));
+  });
+  writer.SaveAsync(path, "second", [&](std::exception_ptr) { done.push_back("write second"); });
+  writer.FlushReads();
+  ASSERT_GE(done.size(), 2u);
+  EXPECT_EQ(done[0], "write first");
+  EXPECT_EQ(done[1], "read first") << "the read sees the write queued before it, not the one after";
+  writer.Flush();
+  EXPECT_EQ(done, (std::vector<std::string>{"write first", "read first", "write second"}));
+}
+
 TEST_F(StatisticsTest, QueuedWritesLandInOrderWithCompletionsOnTheCallingThread) {
   Tessel::FileWriter writer;
   const std::string path = (dir / "sub" / "f.bin").string();

@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "game/combat/debris.h"
 #include "game/combat/player_manager.h"
 #include "engine/platform/input_state.h"
 #include "game/combat/player.h"
@@ -237,6 +238,38 @@ TEST_F(LevelLoopTest, TheNextStartsFightersAreCopiedAheadAsleepAndTakenAsTheyWou
   ASSERT_TRUE(data->game.level.currentLevel);
   EXPECT_EQ(data->game.level.currentLevel->gameObject(), levels.front()) << "the level was prepared ahead";
   EXPECT_TRUE(levels.front()->activeInHierarchy());
+}
+
+// A level clear makes the next level's debris ahead: the next start finds every piece its breakers
+// ask for waiting, and the breakers of the level that leaves ask for none.
+TEST_F(LevelLoopTest, TheNextStartsDebrisWaitsAheadAndTheLeavingLevelAsksForNone) {
+  Launch(R"({"canSkipGdprCheck":true,"level":0,"test0":"Ketch83Default_LevelClearAd"})");
+  DebrisPool& pool = DebrisPool::Of(*eng);
+  struct Pieces {
+    std::size_t beforeStart = 0, afterStart = 0;
+  };
+  // Clears the level and plays into the next one's start.
+  auto clearAndStartNext = [&]() -> Pieces {
+    Pieces p;
+    ReachPlay();
+    const int ended = LevelsEnded();
+    ClearByKillingEnemies();
+    EXPECT_TRUE(RunUntil([&] {
+      if (LevelsEnded() > ended) return true;
+      p.beforeStart = pool.pieces();
+      return false;
+    }));
+    p.afterStart = pool.pieces();
+    return p;
+  };
+  ASSERT_EQ(pool.pieces(), 0u) << "the first level has nothing to break";
+  const Pieces first = clearAndStartNext();  // into a level with a TNT crate
+  EXPECT_GT(first.beforeStart, 0u) << "made while the clear played";
+  EXPECT_EQ(first.afterStart, first.beforeStart) << "the start made no pieces of its own";
+  clearAndStartNext();                        // into a level with a breakable block
+  const Pieces third = clearAndStartNext();  // from it into another such level
+  ASSERT_EQ(data->user.level, 3);
+  EXPECT_EQ(third.afterStart, third.beforeStart) << "the leaving level's block asked for no pieces";
 }
 
 TEST_F(LevelLoopTest, WeaponListStopsTheClockWhileItIsOpen) {
