@@ -32,8 +32,8 @@ void Reserve(std::size_t size, std::size_t count);
 // Room for the calling thread to outgrow its busiest moment so far, made at a moment that may
 // allocate (start-up, a level's build): every class this thread has used gets room (blocks out
 // and waiting) for kRoomFactor times as many as it ever had out at once and kSpareBlocks more
-// (play's bursts, a tower falling into a pile of fighters, reach three and a half times a calm
-// level's busiest moment); every class up to kSpareUpTo bytes has room for kSpareBlocks even if
+// (the bursts of long autoplay runs reach three and a half times the busiest moment of the
+// levels before them); every class up to kSpareUpTo bytes has room for kSpareBlocks even if
 // unused so far.
 inline constexpr std::size_t kRoomFactor = 4;
 inline constexpr std::size_t kSpareBlocks = 4;

@@ -79,7 +79,7 @@ class Slicer {
   }
 
   // Storage for cutting sources of up to `vertices` vertices and `indices` triangle indices, so
-  // that such cuts allocate nothing on this thread.
+  // that such cuts grow none of this thread's cutting lists and tables.
   void MakeRoom(size_t vertices, size_t indices) {
     dist_.reserve(vertices);
     for (Half* h : {&above_, &below_}) {

@@ -81,7 +81,8 @@ void DebrisPool::Prepare(std::string_view name, std::size_t pieces, std::size_t 
   const long frame = engine_.time().frameCount();
   if (preparedFrame_ != frame) {
     preparedFrame_ = frame;
-    // The level is being built: the recycled blocks get room for play to outgrow its busiest moment.
+    // A level is being prepared: the recycled blocks get room for its play to outgrow the busiest
+    // moment so far.
     engine::block_pool::KeepRoomAhead();
     meshesAsked_ = 0;
     piecesAsked_.clear();
