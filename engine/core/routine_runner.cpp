@@ -6,6 +6,10 @@
 
 namespace engine {
 
+RoutineRunner::RoutineRunner() {
+  for (size_t i = 0; i < kEntriesAhead; ++i) entries_.emplace_back().stack.reserve(kNestingAhead);
+}
+
 void RoutineRunner::Start(Component& owner, Routine routine) {
   if (!routine) return;
   if (!owner.isActiveAndEnabled()) {
@@ -15,14 +19,11 @@ void RoutineRunner::Start(Component& owner, Routine routine) {
   }
   // Reuse a finished slot so that steady use does not grow the list.
   Entry* e = nullptr;
-  for (auto& slot : entries_)
-    if (!slot.running) {
-      e = &slot;
-      break;
-    }
+  for (size_t i = 0; i < inUse_ && !e; ++i)
+    if (!entries_[i].running) e = &entries_[i];
   if (!e) {
-    e = &entries_.emplace_back();
-    e->stack.reserve(kNestingAhead);  // a routine and the routines it waits on, without growing
+    if (inUse_ == entries_.size()) entries_.emplace_back().stack.reserve(kNestingAhead);
+    e = &entries_[inUse_++];
   }
   e->owner = Ref<Component>(&owner);
   e->stack.clear();
@@ -36,12 +37,14 @@ void RoutineRunner::Start(Component& owner, Routine routine) {
 }
 
 void RoutineRunner::StopAll(const Component& owner) {
-  for (auto& e : entries_)
+  for (size_t i = 0; i < inUse_; ++i) {
+    Entry& e = entries_[i];
     if (e.running && e.owner.raw() == &owner) {
       e.running = false;
       e.stack.clear();
       e.owner.reset();
     }
+  }
 }
 
 bool RoutineRunner::Advance(Entry& e) {
@@ -73,7 +76,7 @@ bool RoutineRunner::Advance(Entry& e) {
 }
 
 void RoutineRunner::Step() {
-  const size_t n = entries_.size();
+  const size_t n = inUse_;  // routines started during the step wait for the next one
   for (size_t i = 0; i < n; ++i) {
     if (!entries_[i].running) continue;
     Component* owner = entries_[i].owner.get();
@@ -91,7 +94,7 @@ void RoutineRunner::Step() {
 
 size_t RoutineRunner::runningCount() const {
   size_t n = 0;
-  for (auto& e : entries_) n += e.running ? 1 : 0;
+  for (size_t i = 0; i < inUse_; ++i) n += entries_[i].running ? 1 : 0;
   return n;
 }
 

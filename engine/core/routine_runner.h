@@ -15,6 +15,9 @@ class Component;
 
 class RoutineRunner {
  public:
+  // Room for kEntriesAhead routines running at once (each nesting kNestingAhead deep) is made
+  // here, so that play starting and ending routines allocates nothing below that.
+  RoutineRunner();
   void Start(Component& owner, Routine routine);
   void StopAll(const Component& owner);
   // Advances every running routine once.
@@ -29,9 +32,14 @@ class RoutineRunner {
   };
   // Nested routines an entry's stack holds before it grows.
   static constexpr size_t kNestingAhead = 4;
+  // Entries made ahead, and so routines running at once before the list grows.
+  static constexpr size_t kEntriesAhead = 256;
   // Runs one entry until it waits; false when it has ended.
   bool Advance(Entry& e);
-  std::deque<Entry> entries_;  // references stay valid while routines start more routines
+  // Entries made so far; those at or beyond inUse_ have never run. References stay valid while
+  // routines start more routines.
+  std::deque<Entry> entries_;
+  size_t inUse_ = 0;  // entries ever used: the busiest moment so far
 };
 
 }  // namespace engine

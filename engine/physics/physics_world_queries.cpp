@@ -74,6 +74,9 @@ bool PhysicsWorld::Impl::ColliderWorldShape(int slot, const btCollisionShape*& s
 
 namespace {
 
+// Hits a list handed to RaycastAll has room for at its first use, at the least.
+constexpr size_t kHitsRoom = 1024;
+
 struct RayCallback : btCollisionWorld::RayResultCallback {
   PhysicsWorld::Impl* impl = nullptr;
   int mask = kDefaultRaycastLayers;
@@ -158,6 +161,11 @@ int PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, std::vector<Rayc
   cb.mask = layerMask;
   cb.triggers = q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && queriesHitTriggers_);
   cb.all = &out;
+  // A ray meets each collider at most once: with room for every collider of the world (twice as
+  // many, and at least kHitsRoom, for colliders added later), collecting the hits never grows the
+  // list, and the list's first use makes room that lasts.
+  const size_t mostHits = impl_->colliders.size();
+  if (out.capacity() < mostHits) out.reserve(std::max(2 * mostHits, kHitsRoom));
   impl_->world->rayTest(cb.from, cb.to, cb);
   std::sort(out.begin(), out.end(), [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
   return static_cast<int>(out.size());

@@ -20,6 +20,14 @@ class FlatIndexTable {
   // Empty again with room for about `expected` keys, keeping the storage it has.
   void Clear(size_t expected) { Reset(expected); }
 
+  // Storage for about `expected` keys, growing included, so that tables cleared for no more keys
+  // than that never reach the allocator again. Keeps the keys it holds.
+  void Reserve(size_t expected) {
+    const size_t size = SlotsFor(expected);
+    slots_.reserve(size);
+    spare_.reserve(size);
+  }
+
   // The index stored for `key`, or `fresh` stored now when the key is new (`added` tells which).
   int FindOrAdd(const Key& key, int fresh, bool& added) {
     if ((count_ + 1) * 2 > slots_.size()) Grow();
@@ -58,15 +66,22 @@ class FlatIndexTable {
     return static_cast<size_t>(h ^ (h >> 31));
   }
 
-  void Reset(size_t expected) {
+  static size_t SlotsFor(size_t expected) {
     size_t size = 16;
     while (size < expected * 2) size *= 2;
-    slots_.assign(size, Slot{});
+    return size;
+  }
+
+  void Reset(size_t expected) {
+    slots_.assign(SlotsFor(expected), Slot{});
     count_ = 0;
   }
 
+  // The old slots move to the spare storage and the spare's storage takes the new ones, so that
+  // growing again to a size met before allocates nothing.
   void Grow() {
-    std::vector<Slot> old = std::move(slots_);
+    spare_.swap(slots_);
+    const std::vector<Slot>& old = spare_;
     slots_.assign(old.size() * 2, Slot{});
     for (const Slot& s : old) {
       if (s.index < 0) continue;
@@ -77,6 +92,7 @@ class FlatIndexTable {
   }
 
   std::vector<Slot> slots_;
+  std::vector<Slot> spare_;  // storage only: the slots before the last growth
   size_t count_ = 0;
 };
 

@@ -78,6 +78,31 @@ class Slicer {
     return slicer;
   }
 
+  // Storage for cutting sources of up to `vertices` vertices and `indices` triangle indices, so
+  // that such cuts grow none of this thread's cutting lists and tables.
+  void MakeRoom(size_t vertices, size_t indices) {
+    dist_.reserve(vertices);
+    for (Half* h : {&above_, &below_}) {
+      for (auto* list : {&h->t, &h->remap, &h->weld}) list->reserve(std::max(vertices, indices));
+      const size_t halfVertices = vertices + indices / 3;  // the source's, crossings and cap points
+      h->v.reserve(halfVertices);
+      h->n.reserve(halfVertices);
+      h->uv.reserve(halfVertices);
+      h->c.reserve(halfVertices);
+    }
+    // Crossings, welded points, in-plane edges and cap loops: at most one per source edge.
+    crossings_.reserve(indices);
+    points_.reserve(indices);
+    edges_.reserve(indices);
+    edgeKeys_.reserve(indices);
+    for (auto* list : {&ring_, &firstOut_, &nextOut_, &capAbove_, &capBelow_, &loop_}) list->reserve(indices);
+    ears_.reserve(3 * indices);
+    flat_.reserve(indices);
+    used_.reserve(indices);
+    crossingIndex_.Reserve(indices);
+    welded_.Reserve(indices);
+  }
+
   // Fills both outputs; `nameOutputs` gives them the source's name.
   void Run(const Mesh& mesh, Vector3 anchor, Vector3 normal, Mesh& aboveOut, Mesh& belowOut,
            MeshSlicer::MeshResult* result, bool nameOutputs = true) {
@@ -528,6 +553,7 @@ float MeshSlicer::Volume(const Mesh& mesh) {
 
 void MeshSlicer::ReservePieceMeshes(Engine& engine, size_t count, size_t vertices, size_t indices) {
   SlicedMeshStore::Of(engine).Reserve(count, vertices, indices);
+  Slicer::OfThisThread().MakeRoom(vertices, indices);
 }
 
 std::array<GameObject*, 2> MeshSlicer::Cut(GameObject& victim, Vector3 anchorPoint, Vector3 normalDirection,

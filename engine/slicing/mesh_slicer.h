@@ -61,7 +61,8 @@ class MeshSlicer {
 
   // Makes sure that at least `count` meshes for cut pieces wait unused in `engine`'s store, each
   // with room for `vertices` vertices and `indices` triangle indices, so that cuts whose pieces are
-  // no bigger reach the allocator no more.
+  // no bigger reach the allocator no more; the calling thread's cutting lists get room for sources
+  // of that size too.
   static void ReservePieceMeshes(Engine& engine, size_t count, size_t vertices, size_t indices);
 
   // Volume enclosed by a closed mesh (positive when its faces point outwards), in its own frame.

@@ -11,7 +11,10 @@
 #include "engine/render/mesh.h"
 #include "engine/render/render_world.h"
 #include "engine/render/renderer.h"
+#include "engine/slicing/flat_index_table.h"
 #include "engine/slicing/mesh_slicer.h"
+
+#include "tests/common/allocation_counter.h"
 
 namespace {
 
@@ -193,6 +196,46 @@ TEST(Slicing, CutPiecesReuseTheMeshesOfPiecesThatAreGone) {
   EXPECT_EQ(reused->vertices(), above.vertices());
   EXPECT_EQ(reused->triangles(), above.triangles());
   EXPECT_EQ(reused->name(), engine::meshes::BevelledCube()->name() + " (sliced)");
+}
+
+TEST(Slicing, IndexTableRegrowsWithinTheStorageItHasHad) {
+  // Cleared for fewer keys than a cut then adds, the table grows again on every cut: once it has
+  // grown that far, the storage it keeps serves the growth.
+  engine::FlatIndexTable<std::uint64_t> table(8);
+  auto fill = [&table](std::uint64_t salt) {
+    int fresh = 0;
+    for (std::uint64_t k = 0; k < 300; ++k) {
+      bool added = false;
+      const int at = table.FindOrAdd(k * 7919 + salt, fresh, added);
+      if (!added || at != fresh) return false;
+      ++fresh;
+    }
+    bool added = true;
+    return table.FindOrAdd(salt, -5, added) == 0 && !added;
+  };
+  ASSERT_TRUE(fill(1));
+  table.Clear(8);
+  g_allocations = 0;
+  g_counting = true;
+  const bool second = fill(2);
+  g_counting = false;
+  EXPECT_TRUE(second) << "keys found again after growing";
+  EXPECT_EQ(g_allocations.load(), 0);
+
+  // Room made ahead serves a first fill as large.
+  engine::FlatIndexTable<std::uint64_t> ready(8);
+  ready.Reserve(300);
+  g_allocations = 0;
+  g_counting = true;
+  const bool first = [&] {
+    int fresh = 0;
+    bool added = false;
+    for (std::uint64_t k = 0; k < 300; ++k) ready.FindOrAdd(k, fresh++, added);
+    return added;
+  }();
+  g_counting = false;
+  EXPECT_TRUE(first);
+  EXPECT_EQ(g_allocations.load(), 0);
 }
 
 TEST(Slicing, PlaneMissingTheMeshLeavesOneSideEmpty) {

@@ -1,6 +1,8 @@
 // Ray casts: nearest and all hits, distance limits, layer masks, triggers, one collider alone.
 #include "tests/physics/physics_fixture.h"
 
+#include "tests/common/allocation_counter.h"
+
 namespace physics_test {
 namespace {
 
@@ -79,6 +81,17 @@ TEST_F(QueryTest, AllHitsComeSortedByDistance) {
   EXPECT_EQ(hits[3].collider, trigger_);
   for (size_t i = 1; i < hits.size(); ++i) EXPECT_LT(hits[i - 1].distance, hits[i].distance);
   EXPECT_EQ(world().RaycastAll({10, 0, 0}, {-1, 0, 0}, hits, 5.0f), 1) << "distance limit and default mask";
+}
+
+TEST_F(QueryTest, AllHitsFitTheListsRoomOnceItHasBeenUsed) {
+  std::vector<RaycastHit> hits;
+  ASSERT_EQ(world().RaycastAll({10, 0, 0}, {-1, 0, 0}, hits, 5.0f), 1);
+  g_allocations = 0;
+  g_counting = true;
+  const int n = world().RaycastAll({10, 0, 0}, {-1, 0, 0}, hits, INFINITY, kAllLayers, QueryTriggerInteraction::Collide);
+  g_counting = false;
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(g_allocations.load(), 0) << "a ray with more hits than any before grew the list";
 }
 
 TEST_F(QueryTest, RayAgainstOneColliderIgnoresEverythingElse) {
