@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -29,7 +30,11 @@ class Object {
   virtual ~Object() { life_->alive = false; }
 
   const std::string& name() const { return name_; }
-  void set_name(std::string n) { name_ = std::move(n); }
+  // Copied into the name's own storage: a name no longer than the longest it has held allocates
+  // nothing.
+  void set_name(std::string_view n) { name_.assign(n); }
+  // Room for a name of `bytes` bytes.
+  void ReserveName(std::size_t bytes) { name_.reserve(bytes); }
   bool alive() const { return life_->alive; }
   const std::shared_ptr<LifeToken>& life() const { return life_; }
   // Every reference made so far reads as absent, as if the object were destroyed; the object itself

@@ -147,4 +147,9 @@ bool Collider::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float
   return true;
 }
 
+void MeshCollider::ReserveVertices(size_t count) {
+  vertices_.reserve(count);
+  ReserveHullPoints(count);
+}
+
 }  // namespace engine

@@ -106,8 +106,9 @@ class MeshCollider : public ComponentBase<MeshCollider, Collider> {
   void set_vertices(std::vector<Vector3> v) { vertices_ = std::move(v); ShapeChanged(); }
   // set_vertices copying `v` into the collider's own list (its storage kept).
   void AssignVertices(const std::vector<Vector3>& v) { vertices_.assign(v.begin(), v.end()); ShapeChanged(); }
-  // Room for `count` vertices, so that later assignments no bigger allocate nothing.
-  void ReserveVertices(size_t count) { vertices_.reserve(count); }
+  // Room for `count` vertices, so that later assignments no bigger allocate nothing, and for the
+  // calling thread to build a hull of as many points.
+  void ReserveVertices(size_t count);
   // Only convex hulls are supported; the flag is kept for authored data.
   bool convex() const { return true; }
   void set_convex(bool) {}

@@ -32,6 +32,10 @@ inline Quaternion FromBt(const btQuaternion& q) {
 // The world pose of a transform (without its scale).
 inline btTransform PoseOf(const Transform& t) { return btTransform(ToBt(t.rotation()), ToBt(t.position())); }
 
+// Gives the calling thread's hull-building lists room for a mesh collider of `vertices` points, so
+// that building its shape later allocates nothing for them.
+void ReserveHullPoints(size_t vertices);
+
 // What a Bullet collision object stands for: user index kBodyObject with user index 2 the body
 // slot, or kColliderObject with user index 2 the collider slot (static and trigger colliders).
 inline constexpr int kBodyObject = 1;

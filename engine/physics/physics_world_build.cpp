@@ -21,6 +21,24 @@ namespace {
 
 float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
+// The lists DistinctPoints works in, the calling thread's own, kept between calls.
+struct HullLists {
+  std::vector<std::int32_t> table;  // open addressing on the points' bit patterns
+  std::vector<Vector3> kept;
+  std::vector<btVector3> points;
+
+  static HullLists& OfThisThread() {
+    static thread_local HullLists lists;
+    return lists;
+  }
+  // The table's size for a mesh of `vertices` points: a power of two, at least twice as many.
+  static size_t TableSize(size_t vertices) {
+    size_t capacity = 16;
+    while (capacity < vertices * 2) capacity *= 2;
+    return capacity;
+  }
+};
+
 // The scaled points of a mesh, each distinct point once in the order it first appears, with their
 // bounds. A mesh repeats a corner for every face that meets there, and a hull's support search
 // visits every point it holds; repeats never change which point it finds.
@@ -28,14 +46,8 @@ float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 // hulls no bigger than earlier ones reach the allocator no more; it is valid until the next call.
 const std::vector<btVector3>& DistinctPoints(const std::vector<Vector3>& vertices, Vector3 scale, Vector3& lo,
                                              Vector3& hi) {
-  struct Lists {
-    std::vector<std::int32_t> table;  // open addressing on the points' bit patterns
-    std::vector<Vector3> kept;
-    std::vector<btVector3> points;
-  };
-  static thread_local Lists lists;
-  size_t capacity = 16;
-  while (capacity < vertices.size() * 2) capacity *= 2;
+  HullLists& lists = HullLists::OfThisThread();
+  const size_t capacity = HullLists::TableSize(vertices.size());
   std::vector<std::int32_t>& table = lists.table;
   table.assign(capacity, -1);
   std::vector<Vector3>& kept = lists.kept;
@@ -125,6 +137,13 @@ Shape MakeShape(const Collider& c, Vector3 scale) {
 }
 
 }  // namespace
+
+void ReserveHullPoints(size_t vertices) {
+  HullLists& lists = HullLists::OfThisThread();
+  lists.table.reserve(HullLists::TableSize(vertices));
+  lists.kept.reserve(vertices);
+  lists.points.reserve(vertices);
+}
 
 void PhysicsWorld::Impl::AddToWorld(btCollisionObject& o, int layer, bool rigid, bool enabled) {
   int l = std::clamp(layer, 0, 31);

@@ -504,7 +504,11 @@ class SlicedMeshStore {
   }
 
  private:
+  // Room for a piece's name: its source mesh's and the pieces' suffix.
+  static constexpr size_t kNameRoom = 64;
+
   static void Room(Mesh& m, size_t vertices, size_t indices) {
+    m.ReserveName(kNameRoom);
     m.mutableVertices().reserve(vertices);
     m.mutableNormals().reserve(vertices);
     m.mutableUv().reserve(vertices);

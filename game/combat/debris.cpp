@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/core/block_pool.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/physics/colliders.h"
@@ -81,9 +80,6 @@ void DebrisPool::Prepare(std::string_view name, std::size_t pieces, std::size_t 
   const long frame = engine_.time().frameCount();
   if (preparedFrame_ != frame) {
     preparedFrame_ = frame;
-    // A level is being prepared: the recycled blocks get room for its play to outgrow the busiest
-    // moment so far.
-    engine::block_pool::KeepRoomAhead();
     meshesAsked_ = 0;
     piecesAsked_.clear();
     roomAsked_.clear();

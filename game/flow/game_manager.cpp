@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/ads/ad_manager.h"
@@ -76,9 +77,12 @@ void GameManager::PlanNextLevel(Data& data) {
 bool GameManager::PrepareOneCopy() { return _player->PrepareOneCopy() || _level->PrepareOneCopy(); }
 
 void GameManager::Update() {
-  // One copy a frame, then the debris the copies' breakers will ask for; the set-up finishes the
-  // copies left and leaves the debris to the level start.
-  if (preparing_ && !PrepareOneCopy() && !_level->PrepareDebrisAhead()) preparing_ = false;
+  // One copy a frame, then the debris the copies' breakers will ask for, then room in the recycled
+  // blocks for the next level to outgrow the busiest moment so far. The set-up finishes the copies
+  // left and leaves the rest to the level start.
+  if (!preparing_ || PrepareOneCopy() || _level->PrepareDebrisAhead()) return;
+  engine::block_pool::KeepRoomAhead();
+  preparing_ = false;
 }
 
 void GameManager::OnInterstitialBegin() {
