@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/core/block_pool.h"
-
 #include "engine/core/engine.h"
 #include "engine/core/object_pool.h"
 #include "engine/core/routine.h"
@@ -60,7 +59,6 @@ TEST(SteadyReuse, PooledCopiesAndRoutinesStartedEveryFrameAllocateNothing) {
   EXPECT_EQ(ticker->finished - before, 120) << "the routines did run";
   EXPECT_EQ(pool.copies(), 4u);
 }
-
 
 TEST(BlockPool, BlocksOfEveryKeptSizeAreServedAgainWithoutTheAllocator) {
   // Fine classes, the first coarse ones (a convex hull of a few hundred points), the largest.
