@@ -60,7 +60,7 @@ void MeshBreaker::Awake() {
 void MeshBreaker::StartLevel() {
   if (IsBroken()) return;
   PrepareDebris();
-  const std::size_t finals = std::size_t{1} << std::clamp(_breakLevel, 0, 16);
+  const std::size_t finals = FinalPieces();
   _pieces.reserve(finals);
   _present.reserve(finals);
   _colliders.reserve(4);
@@ -74,8 +74,8 @@ void MeshBreaker::PrepareDebris(const engine::Mesh* worn) {
   engine::Renderer* target = _target.get();
   auto* filter = target ? target->GetComponent<engine::MeshFilter>() : nullptr;
   if (!filter || !filter->sharedMesh()) return;
-  const int level = std::clamp(_breakLevel, 0, 16);
-  const std::size_t finals = std::size_t{1} << level;
+  const int level = Generations();
+  const std::size_t finals = FinalPieces();
   // Every cut makes two halves; all but the last generation's are cut again in the same frame.
   const std::size_t halves = finals > 1 ? 2 * finals - 2 : 0;
   const engine::Mesh& mesh = worn ? *worn : *filter->sharedMesh();

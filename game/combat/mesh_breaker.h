@@ -7,6 +7,8 @@
 // Pre-broken at creation (the preBreakOnAwake setting), a hidden stand-in of the target is cut instead: the
 // pieces wait, hidden, under the target (so they follow it while it is pushed about) and the target
 // stays whole until BreakAndExplode shows them and destroys it.
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -72,6 +74,9 @@ class MeshBreaker : public engine::ComponentBase<MeshBreaker>, public IStartLeve
 
  private:
   engine::Transform* PieceRoot() const;
+  // The cut generations a break makes, and the pieces it ends with.
+  int Generations() const { return std::clamp(_breakLevel, 0, 16); }
+  std::size_t FinalPieces() const { return std::size_t{1} << Generations(); }
   // Tops the pool and the cut pieces' meshes up for this breaker's break of `mesh` (none: the
   // target's own).
   void PrepareDebris(const engine::Mesh* mesh = nullptr);
