@@ -19,12 +19,14 @@
 namespace app {
 
 int PlaySolverThreads() {
-  // Two solver threads need a core each beside the audio and service threads' share.
+  // Each solver thread needs a core of its own beside the audio and service threads' share; past
+  // three, a step's islands (a handful with work, the heaviest about a quarter of the rows) leave
+  // a further thread nothing to take.
   cpu_set_t usable;
   CPU_ZERO(&usable);
   const int cores = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable)
                                                                      : static_cast<int>(std::thread::hardware_concurrency());
-  return cores >= 3 ? 2 : 1;
+  return cores >= 4 ? 3 : cores >= 3 ? 2 : 1;
 }
 
 GameSession::GameSession(const GameSessionOptions& options) : options_(options) {

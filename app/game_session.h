@@ -46,8 +46,8 @@ struct GameSessionOptions {
   int solverThreads = 1;
 };
 
-// The solver threads of a game played on its own: two where the process may use three cores or
-// more, else one.
+// The solver threads of a game played on its own: three where the process may use four cores or
+// more, two where it may use three, else one.
 int PlaySolverThreads();
 
 class GameSession {
