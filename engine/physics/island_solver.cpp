@@ -22,6 +22,9 @@ constexpr int kSpins = 4000;
 // Spins a thread woken ahead of a step waits for that step's islands before it sleeps again.
 constexpr int kAlertSpins = 40000;
 
+// Shared islands a job can hold (the claim counter's 16 bits); any more stay on the calling thread.
+constexpr size_t kMaxSharedIslands = 0xffff;
+
 inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
   _mm_pause();
@@ -46,7 +49,6 @@ int IslandOfConstraint(const btTypedConstraint& c) {
 
 IslandSolver::IslandSolver() {
   islands_.reserve(256);
-  owner_.reserve(256);
   byWeight_.reserve(256);
   bodies_.reserve(1024);
   manifolds_.reserve(2048);
@@ -129,49 +131,37 @@ void IslandSolver::processIsland(btCollisionObject** bodies, int numBodies, btPe
   islands_.push_back(island);
 }
 
-void IslandSolver::Assign() {
+bool IslandSolver::Assign() {
   for (auto& m : members_) {
     m->bodies.resize(0);
     m->manifolds.resize(0);
     m->constraints.resize(0);
-    m->load = 0;
   }
-  // Largest first, each to the least loaded thread; islands with a kinematic body, and islands
-  // with nothing to solve but their bodies, to the calling thread. Too few islands with work to
-  // share: all to the calling thread.
-  owner_.assign(islands_.size(), 0);
+  // Too few islands with work to share: all to the calling thread.
   int withWork = 0;
   for (const Island& i : islands_) withWork += (i.weight > 0 && !i.touchesKinematic) ? 1 : 0;
   const bool share = threads() > 1 && withWork > 1;
-  if (share) {
-    std::vector<int>& byWeight = byWeight_;
-    byWeight.clear();
-    for (size_t k = 0; k < islands_.size(); ++k) {
-      const Island& i = islands_[k];
-      if (i.weight > 0 && !i.touchesKinematic) byWeight.push_back(static_cast<int>(k));
-      else members_[0]->load += i.weight;
-    }
-    // Heaviest first, ties in island order (std::sort, since a stable sort would allocate).
-    std::sort(byWeight.begin(), byWeight.end(), [&](int a, int b) {
-      const int wa = islands_[static_cast<size_t>(a)].weight, wb = islands_[static_cast<size_t>(b)].weight;
-      return wa != wb ? wa > wb : a < b;
-    });
-    for (int k : byWeight) {
-      size_t best = 0;
-      for (size_t t = 1; t < members_.size(); ++t)
-        if (members_[t]->load < members_[best]->load) best = t;
-      members_[best]->load += islands_[static_cast<size_t>(k)].weight;
-      owner_[static_cast<size_t>(k)] = static_cast<int>(best);
-    }
-  }
-  // Each group lists its islands in the order the island manager gave them.
+  byWeight_.clear();
+  Member& own = *members_[0];
   for (size_t k = 0; k < islands_.size(); ++k) {
     const Island& i = islands_[k];
-    Member& m = *members_[static_cast<size_t>(owner_[k])];
-    for (int b = 0; b < i.bodyCount; ++b) m.bodies.push_back(bodies_[i.bodyBegin + b]);
-    for (int b = 0; b < i.manifoldCount; ++b) m.manifolds.push_back(manifolds_[i.manifoldBegin + b]);
-    for (int b = 0; b < i.constraintCount; ++b) m.constraints.push_back(sorted_[i.constraintBegin + b]);
+    if (share && i.weight > 0 && !i.touchesKinematic && byWeight_.size() < kMaxSharedIslands)
+      byWeight_.push_back(static_cast<int>(k));
+    else
+      AddIsland(own, i);  // in the order the island manager gave them
   }
+  // Heaviest first, ties in island order (std::sort, since a stable sort would allocate).
+  std::sort(byWeight_.begin(), byWeight_.end(), [&](int a, int b) {
+    const int wa = islands_[static_cast<size_t>(a)].weight, wb = islands_[static_cast<size_t>(b)].weight;
+    return wa != wb ? wa > wb : a < b;
+  });
+  return !byWeight_.empty();
+}
+
+void IslandSolver::AddIsland(Member& m, const Island& i) const {
+  for (int b = 0; b < i.bodyCount; ++b) m.bodies.push_back(bodies_[i.bodyBegin + b]);
+  for (int b = 0; b < i.manifoldCount; ++b) m.manifolds.push_back(manifolds_[i.manifoldBegin + b]);
+  for (int b = 0; b < i.constraintCount; ++b) m.constraints.push_back(sorted_[i.constraintBegin + b]);
 }
 
 void IslandSolver::SolveGroup(Member& m) const {
@@ -180,23 +170,47 @@ void IslandSolver::SolveGroup(Member& m) const {
                        m.constraints.size(), *info_, debugDrawer_, dispatcher_);
 }
 
+int IslandSolver::Claim(std::uint32_t job) {
+  std::uint64_t v = claim_.load(std::memory_order_acquire);
+  for (;;) {
+    if (static_cast<std::uint32_t>(v >> 32) != job) return -1;  // a later job: this one is done
+    const int count = static_cast<int>((v >> 16) & 0xffff), next = static_cast<int>(v & 0xffff);
+    if (next >= count) return -1;
+    if (claim_.compare_exchange_weak(v, v + 1, std::memory_order_acq_rel, std::memory_order_acquire)) return next;
+  }
+}
+
+void IslandSolver::TakeIslands(Member& m, std::uint32_t job) {
+  // A claimed island keeps the job's lists in place: the calling thread waits for every one.
+  for (int k = Claim(job); k >= 0; k = Claim(job)) {
+    m.bodies.resize(0);
+    m.manifolds.resize(0);
+    m.constraints.resize(0);
+    AddIsland(m, islands_[static_cast<size_t>(byWeight_[static_cast<size_t>(k)])]);
+    SolveGroup(m);
+    if (solved_.fetch_add(1, std::memory_order_acq_rel) + 1 == static_cast<int>(byWeight_.size())) solved_.notify_one();
+  }
+}
+
 void IslandSolver::Solve(const btContactSolverInfo& info, btIDebugDraw* debugDrawer, btDispatcher* dispatcher) {
-  Assign();
+  const bool share = Assign();
   info_ = &info;
   debugDrawer_ = debugDrawer;
   dispatcher_ = dispatcher;
-  int helpers = 0;
-  for (size_t t = 1; t < members_.size(); ++t) helpers += members_[t]->load > 0 ? 1 : 0;
-  if (helpers > 0) {
-    pending_.store(threads() - 1, std::memory_order_relaxed);
-    jobs_.fetch_add(1, std::memory_order_release);
+  const std::uint32_t job = jobs_.load(std::memory_order_relaxed) + 1;
+  const int shared = static_cast<int>(byWeight_.size());
+  if (share) {
+    solved_.store(0, std::memory_order_relaxed);
+    claim_.store((std::uint64_t{job} << 32) | (static_cast<std::uint64_t>(shared) << 16), std::memory_order_release);
+    jobs_.store(job, std::memory_order_release);
     Wake();  // in case no alert came, or the threads stopped waiting for this job
   }
   SolveGroup(*members_[0]);
-  if (helpers > 0) {
-    for (int spin = 0; spin < kSpins && pending_.load(std::memory_order_acquire) != 0; ++spin) Pause();
-    for (int left = pending_.load(std::memory_order_acquire); left != 0; left = pending_.load(std::memory_order_acquire))
-      pending_.wait(left, std::memory_order_acquire);
+  if (share) {
+    TakeIslands(*members_[0], job);
+    for (int spin = 0; spin < kSpins && solved_.load(std::memory_order_acquire) != shared; ++spin) Pause();
+    for (int s = solved_.load(std::memory_order_acquire); s != shared; s = solved_.load(std::memory_order_acquire))
+      solved_.wait(s, std::memory_order_acquire);
   }
 }
 
@@ -219,8 +233,7 @@ void IslandSolver::WorkerLoop(Member& m, std::uint32_t woken, std::uint32_t done
     for (int spin = 0; spin < kAlertSpins && jobs_.load(std::memory_order_acquire) == done; ++spin) Pause();
     if (jobs_.load(std::memory_order_acquire) == done) continue;
     done = jobs_.load(std::memory_order_acquire);
-    SolveGroup(m);
-    if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
+    TakeIslands(m, done);
   }
 }
 

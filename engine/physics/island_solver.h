@@ -1,13 +1,14 @@
 #pragma once
 // Solves a step's simulation islands on several threads at once. Islands share no moving body, so
-// each can be solved apart from the others; a thread solves its share of them as one group, as
-// the world's own solver would solve a batch of islands, and the step's results are the same,
-// bit for bit, for any number of threads.
+// each can be solved apart from the others, and the step's results are the same, bit for bit, for
+// any number of threads.
 //
-// Each thread has a solver of its own. Islands that touch a kinematic body (whose solver entry
-// the solver writes) are all solved on the calling thread, so no two threads ever write to the
-// same object. The threads are made when the count is set and wait between steps; the lists
-// behind the islands and groups keep their storage from one step to the next.
+// Each thread has a solver of its own. The islands with rows to solve are taken one at a time,
+// heaviest first, by whichever thread is free, so a thread that finishes early takes what is left
+// instead of waiting. Islands that touch a kinematic body (whose solver entry the solver writes)
+// and islands of bodies alone are solved on the calling thread as one group, so no two threads
+// ever write to the same object. The threads are made when the count is set and wait between
+// steps; the lists behind the islands and groups keep their storage from one step to the next.
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletDynamics/ConstraintSolver/btContactSolverInfo.h>
 #include <LinearMath/btAlignedObjectArray.h>
@@ -65,18 +66,24 @@ class IslandSolver : public btSimulationIslandManager::IslandCallback {
     int weight;
     bool touchesKinematic;
   };
-  // One thread's solver and the group of islands it solves in a step.
+  // One thread's solver and the group of islands it is solving.
   struct Member {
     std::unique_ptr<SteadySolver> solver;
     btAlignedObjectArray<btCollisionObject*> bodies;
     btAlignedObjectArray<btPersistentManifold*> manifolds;
     btAlignedObjectArray<btTypedConstraint*> constraints;
-    long load = 0;
     std::thread thread;
   };
 
-  void Assign();
+  // Puts the islands that stay on the calling thread in its group and lists the shared ones in
+  // byWeight_; returns whether there are shared ones.
+  bool Assign();
+  void AddIsland(Member& m, const Island& i) const;
   void SolveGroup(Member& m) const;
+  // Takes the shared islands of job `job` one by one and solves each, until none is left.
+  void TakeIslands(Member& m, std::uint32_t job);
+  // The next shared island of job `job` not yet taken, or -1.
+  int Claim(std::uint32_t job);
   // `woken` and `done`: the wake-ups and jobs there had been when the thread was made.
   void WorkerLoop(Member& m, std::uint32_t woken, std::uint32_t done);
   void EndThreads();
@@ -88,7 +95,6 @@ class IslandSolver : public btSimulationIslandManager::IslandCallback {
   btAlignedObjectArray<btCollisionObject*> bodies_;
   btAlignedObjectArray<btPersistentManifold*> manifolds_;
   std::vector<Island> islands_;
-  std::vector<int> owner_;     // the member solving each island
   std::vector<int> byWeight_;  // islands to share, heaviest first
   std::vector<std::unique_ptr<Member>> members_;  // [0] is the calling thread's
 
@@ -98,7 +104,9 @@ class IslandSolver : public btSimulationIslandManager::IslandCallback {
   btDispatcher* dispatcher_ = nullptr;
   std::atomic<std::uint32_t> generation_{0};  // wake-ups: alerts and jobs
   std::atomic<std::uint32_t> jobs_{0};        // steps whose islands were handed to the threads
-  std::atomic<int> pending_{0};
+  // The job's id (high 32 bits), its shared islands (next 16) and the next one to take (low 16).
+  std::atomic<std::uint64_t> claim_{0};
+  std::atomic<int> solved_{0};  // shared islands of the current job solved so far
   std::atomic<bool> stopping_{false};
 };
 
