@@ -164,6 +164,39 @@ TEST_F(BodyTest, ChildCollidersJoinTheNearestBodyAbove) {
   EXPECT_EQ(leftCollider->attachedRigidbody(), nullptr);
 }
 
+TEST_F(BodyTest, ABodyAddedAboveAnotherLeavesThatBodysCollidersWithIt) {
+  GameObject* outer = scene().CreateGameObject("Outer");
+  auto* side = scene().CreateGameObject("Side", outer->transform())->AddComponent<SphereCollider>();
+  GameObject* mid = scene().CreateGameObject("Mid", outer->transform());
+  mid->transform()->set_localPosition({2, 0, 0});
+  auto* inner = mid->AddComponent<Rigidbody>();
+  auto* midCollider = mid->AddComponent<SphereCollider>();
+  auto* deep = scene().CreateGameObject("Deep", mid->transform())->AddComponent<SphereCollider>();
+  GameObject* idle = scene().CreateGameObject("Idle", outer->transform());
+  idle->AddComponent<Rigidbody>()->set_enabled(false);
+  auto* underIdle = scene().CreateGameObject("UnderIdle", idle->transform())->AddComponent<SphereCollider>();
+  world().SyncPending();
+  ASSERT_EQ(side->attachedRigidbody(), nullptr);
+  ASSERT_EQ(deep->attachedRigidbody(), inner);
+
+  auto* body = outer->AddComponent<Rigidbody>();
+  world().SyncPending();
+  EXPECT_EQ(side->attachedRigidbody(), body);
+  EXPECT_EQ(underIdle->attachedRigidbody(), body) << "a body that is off owns nothing";
+  EXPECT_EQ(midCollider->attachedRigidbody(), inner);
+  EXPECT_EQ(deep->attachedRigidbody(), inner);
+
+  inner->set_enabled(false);
+  world().SyncPending();
+  EXPECT_EQ(midCollider->attachedRigidbody(), body);
+  EXPECT_EQ(deep->attachedRigidbody(), body);
+  inner->set_enabled(true);
+  world().SyncPending();
+  EXPECT_EQ(midCollider->attachedRigidbody(), inner);
+  EXPECT_EQ(deep->attachedRigidbody(), inner);
+  EXPECT_EQ(side->attachedRigidbody(), body);
+}
+
 TEST_F(BodyTest, ChangingAShapeOrKinematicFlagRebuildsTheBodyInPlace) {
   Floor();
   GameObject* box = Box("Box", {0, 0.5f, 0}, {1, 1, 1}, 1);
