@@ -191,9 +191,6 @@ struct PhysicsWorld::Impl {
 
   // Registration.
   int AddBody(Rigidbody& rb);
-  // Queues for owner resolution the registered colliders of `o` and of its active descendants,
-  // leaving out the subtrees of other bodies registered here (their colliders stay theirs).
-  void QueueOwnableColliders(const GameObject& o, bool root);
   void RemoveBody(int slot);
   int AddCollider(Collider& c);
   void RemoveCollider(int slot);

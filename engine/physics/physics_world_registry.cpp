@@ -62,23 +62,14 @@ int PhysicsWorld::Impl::AddBody(Rigidbody& rb) {
   r.depth = DepthOf(rb.transform());
   topologyDirty = orderDirty = anyDirty = true;
   // Colliders below may now belong to this body.
-  if (rb.gameObject()->activeInHierarchy()) QueueOwnableColliders(*rb.gameObject(), true);
+  subtreeColliders.clear();
+  rb.gameObject()->GetComponentsInChildren<Collider>(subtreeColliders);
+  for (Collider* c : subtreeColliders)
+    if (c->link_.world && c->link_.slot >= 0 && &c->link_.world->impl() == this) ownerPending.push_back(c->link_.slot);
   // Joints on this object or connected to it may now be made: the next flush looks at every joint
   // still unmade.
   unmadeJointsMayBuild = true;
   return slot;
-}
-
-void PhysicsWorld::Impl::QueueOwnableColliders(const GameObject& o, bool root) {
-  auto registeredHere = [this](const auto& link) { return link.world && link.slot >= 0 && &link.world->impl() == this; };
-  if (!root)
-    if (const Rigidbody* other = o.GetComponent<Rigidbody>(); other && registeredHere(other->link_)) return;
-  subtreeColliders.clear();
-  o.GetComponents<Collider>(subtreeColliders);
-  for (Collider* c : subtreeColliders)
-    if (registeredHere(c->link_)) ownerPending.push_back(c->link_.slot);
-  for (Transform* child : o.transform()->children())
-    if (child->gameObject()->activeSelf()) QueueOwnableColliders(*child->gameObject(), false);
 }
 
 void PhysicsWorld::Impl::RemoveBody(int slot) {

@@ -14,6 +14,35 @@ RenderWorld& RenderWorld::Of(Engine& engine) { return engine.GetOrMake<RenderWor
 
 RenderWorld* RenderWorld::Find(Engine& engine) { return engine.Get<RenderWorld>(); }
 
+void RenderWorld::Register(Renderer* r) {
+  const int at = r->registeredAt_;
+  if (at >= 0 && static_cast<size_t>(at) < renderers_.size() && renderers_[static_cast<size_t>(at)] == r) return;
+  r->registeredAt_ = static_cast<int>(renderers_.size());
+  renderers_.push_back(r);
+}
+
+void RenderWorld::Unregister(Renderer* r) {
+  const int at = r->registeredAt_;
+  if (at < 0 || static_cast<size_t>(at) >= renderers_.size() || renderers_[static_cast<size_t>(at)] != r) return;
+  renderers_[static_cast<size_t>(at)] = nullptr;
+  r->registeredAt_ = -1;
+  ++rendererHoles_;
+}
+
+const std::vector<Renderer*>& RenderWorld::renderers() {
+  if (rendererHoles_ > 0) {
+    size_t kept = 0;
+    for (Renderer* r : renderers_)
+      if (r) {
+        r->registeredAt_ = static_cast<int>(kept);
+        renderers_[kept++] = r;
+      }
+    renderers_.resize(kept);
+    rendererHoles_ = 0;
+  }
+  return renderers_;
+}
+
 Light* RenderWorld::sun() const {
   Light* best = nullptr;
   for (Light* l : lights_)

@@ -40,7 +40,8 @@ class RenderWorld {
 
   const std::vector<Camera*>& cameras() const { return cameras_; }
   const std::vector<Light*>& lights() const { return lights_; }
-  const std::vector<Renderer*>& renderers() const { return renderers_; }
+  // The listed renderers in the order they were registered.
+  const std::vector<Renderer*>& renderers();
   // The light that lights the scene: the brightest enabled directional light.
   Light* sun() const;
   // The first enabled camera tagged "MainCamera".
@@ -59,8 +60,10 @@ class RenderWorld {
   void Unregister(Camera* c) { Remove(cameras_, c); }
   void Register(Light* l) { Add(lights_, l); }
   void Unregister(Light* l) { Remove(lights_, l); }
-  void Register(Renderer* r) { Add(renderers_, r); }
-  void Unregister(Renderer* r) { Remove(renderers_, r); }
+  // Constant time: a renderer knows its place in the list, and leaving leaves a hole that the
+  // next look at the list closes, keeping the order.
+  void Register(Renderer* r);
+  void Unregister(Renderer* r);
 
  private:
   template <class T>
@@ -84,6 +87,7 @@ class RenderWorld {
   std::vector<Camera*> cameras_;
   std::vector<Light*> lights_;
   std::vector<Renderer*> renderers_;
+  size_t rendererHoles_ = 0;
   std::array<std::shared_ptr<Mesh>, kPrimitiveTypeCount> builtin_{};
   std::shared_ptr<Material> defaultMaterial_;
 };

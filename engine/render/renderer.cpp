@@ -14,7 +14,7 @@ Renderer::Renderer(const Renderer& o)
       ownsMaterial_(false),
       castShadows_(o.castShadows_),
       receiveShadows_(o.receiveShadows_),
-      sortingOrder_(o.sortingOrder_) {}
+      sortingOrder_(o.sortingOrder_) {}  // a copy is listed when it is enabled
 
 Renderer::~Renderer() {
   if (gameObject())

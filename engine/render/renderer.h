@@ -45,7 +45,9 @@ class Renderer : public Component {
   void OnDisable() override;
 
  private:
+  friend class RenderWorld;
   std::vector<std::shared_ptr<Material>> materials_;
+  int registeredAt_ = -1;  // its place in its render world's list; -1 when not listed
   bool ownsMaterial_ = false;
   bool castShadows_ = true;
   bool receiveShadows_ = true;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -126,6 +127,39 @@ TEST(MeshTest, BadTrianglesAreDroppedAndBuiltinsAreShared) {
   EXPECT_NEAR(b.size().x, 1, 1e-4f);  // the 2 m side turned onto z
   EXPECT_NEAR(b.size().y, 4, 1e-4f);
   EXPECT_NEAR(b.size().z, 2, 1e-4f);
+}
+
+// The world lists enabled renderers once each, in the order they were last enabled, through
+// objects switched off and on, destroyed and copied.
+TEST(MeshTest, TheRenderWorldListsEnabledRenderersInTheOrderTheyCameOn) {
+  Engine engine;
+  Scene& scene = engine.scene();
+  RenderWorld& w = RenderWorld::Of(engine);
+  GameObject* a = CreatePrimitive(scene, PrimitiveType::Cube, "A");
+  GameObject* b = CreatePrimitive(scene, PrimitiveType::Cube, "B");
+  GameObject* c = CreatePrimitive(scene, PrimitiveType::Cube, "C");
+  auto names = [&w] {
+    std::string out;
+    for (Renderer* r : w.renderers()) {
+      out.append(r->gameObject()->name());
+      out.push_back(' ');
+    }
+    return out;
+  };
+  EXPECT_EQ(names(), "A B C ");
+  b->SetActive(false);
+  EXPECT_EQ(names(), "A C ");
+  b->SetActive(true);
+  a->GetComponent<MeshRenderer>()->set_enabled(false);
+  a->GetComponent<MeshRenderer>()->set_enabled(true);
+  a->GetComponent<MeshRenderer>()->set_enabled(true);  // on twice, listed once
+  EXPECT_EQ(names(), "C B A ");
+  const std::string copy = scene.Instantiate(*c)->name() + " ";
+  c->SetActive(false);
+  c->SetActive(true);
+  EXPECT_EQ(names(), "B A " + copy + "C ");
+  scene.DestroyImmediate(b);
+  EXPECT_EQ(names(), "A " + copy + "C ");
 }
 
 }  // namespace
