@@ -17,6 +17,9 @@ RenderWorld* RenderWorld::Find(Engine& engine) { return engine.Get<RenderWorld>(
 void RenderWorld::Register(Renderer* r) {
   const int at = r->registeredAt_;
   if (at >= 0 && static_cast<size_t>(at) < renderers_.size() && renderers_[static_cast<size_t>(at)] == r) return;
+  // Without anything reading the list (a run that never draws), holes are closed once they are
+  // half of it, so the list stays within twice the renderers listed.
+  if (rendererHoles_ > 0 && 2 * rendererHoles_ >= renderers_.size()) CloseHoles();
   r->registeredAt_ = static_cast<int>(renderers_.size());
   renderers_.push_back(r);
 }
@@ -30,17 +33,19 @@ void RenderWorld::Unregister(Renderer* r) {
 }
 
 const std::vector<Renderer*>& RenderWorld::renderers() {
-  if (rendererHoles_ > 0) {
-    size_t kept = 0;
-    for (Renderer* r : renderers_)
-      if (r) {
-        r->registeredAt_ = static_cast<int>(kept);
-        renderers_[kept++] = r;
-      }
-    renderers_.resize(kept);
-    rendererHoles_ = 0;
-  }
+  if (rendererHoles_ > 0) CloseHoles();
   return renderers_;
+}
+
+void RenderWorld::CloseHoles() {
+  size_t kept = 0;
+  for (Renderer* r : renderers_)
+    if (r) {
+      r->registeredAt_ = static_cast<int>(kept);
+      renderers_[kept++] = r;
+    }
+  renderers_.resize(kept);
+  rendererHoles_ = 0;
 }
 
 Light* RenderWorld::sun() const {

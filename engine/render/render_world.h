@@ -66,6 +66,7 @@ class RenderWorld {
   void Unregister(Renderer* r);
 
  private:
+  void CloseHoles();
   template <class T>
   static void Add(std::vector<T*>& list, T* item) {
     for (T* x : list)

@@ -160,6 +160,16 @@ TEST(MeshTest, TheRenderWorldListsEnabledRenderersInTheOrderTheyCameOn) {
   EXPECT_EQ(names(), "B A " + copy + "C ");
   scene.DestroyImmediate(b);
   EXPECT_EQ(names(), "A " + copy + "C ");
+
+  // A run that never reads the list (nothing draws) does not grow it by switching renderers.
+  auto* renderer = a->GetComponent<MeshRenderer>();
+  const size_t room = w.renderers().capacity();
+  for (size_t i = 0; i < room + 100; ++i) {
+    renderer->set_enabled(false);
+    renderer->set_enabled(true);
+  }
+  EXPECT_EQ(w.renderers().capacity(), room);
+  EXPECT_EQ(names(), copy + "C A ");
 }
 
 }  // namespace
