@@ -132,17 +132,16 @@ void IslandSolver::processIsland(btCollisionObject** bodies, int numBodies, btPe
 }
 
 bool IslandSolver::Assign() {
-  for (auto& m : members_) {
-    m->bodies.resize(0);
-    m->manifolds.resize(0);
-    m->constraints.resize(0);
-  }
+  // The other threads empty their lists as they take each island.
+  Member& own = *members_[0];
+  own.bodies.resize(0);
+  own.manifolds.resize(0);
+  own.constraints.resize(0);
   // Too few islands with work to share: all to the calling thread.
   int withWork = 0;
   for (const Island& i : islands_) withWork += (i.weight > 0 && !i.touchesKinematic) ? 1 : 0;
   const bool share = threads() > 1 && withWork > 1;
   byWeight_.clear();
-  Member& own = *members_[0];
   for (size_t k = 0; k < islands_.size(); ++k) {
     const Island& i = islands_[k];
     if (share && i.weight > 0 && !i.touchesKinematic && byWeight_.size() < kMaxSharedIslands)
